@@ -1,0 +1,116 @@
+// veltrane_headless: the whole program on the headless backend, driven by an
+// input journal with a virtual clock, for tests and automated runs.
+//
+//   veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] CONTENT_DIR
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "plat_file.h"
+#include "plat_headless.h"
+#include "script/vm_game_state.h"
+
+namespace {
+
+struct Options {
+    u32 frames = 0;
+    std::string journal;
+    std::string dump_state;
+    std::string content_dir;
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] CONTENT_DIR\n");
+}
+
+bool parse_options(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "veltrane_headless: %s needs a value\n", name);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--frames") {
+            const char* v = value("--frames");
+            if (v == nullptr) return false;
+            char* end = nullptr;
+            unsigned long n = std::strtoul(v, &end, 10);
+            if (*v == 0 || *end != 0 || n > 0xFFFFFFFFul) {
+                std::fprintf(stderr, "veltrane_headless: --frames takes a whole number\n");
+                return false;
+            }
+            options.frames = static_cast<u32>(n);
+        } else if (arg == "--journal") {
+            const char* v = value("--journal");
+            if (v == nullptr) return false;
+            options.journal = v;
+        } else if (arg == "--dump-state") {
+            const char* v = value("--dump-state");
+            if (v == nullptr) return false;
+            options.dump_state = v;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "veltrane_headless: unknown option %s\n", arg.c_str());
+            return false;
+        } else if (options.content_dir.empty()) {
+            options.content_dir = arg;
+        } else {
+            std::fprintf(stderr, "veltrane_headless: more than one content folder given\n");
+            return false;
+        }
+    }
+    if (options.content_dir.empty()) {
+        usage();
+        return false;
+    }
+    return true;
+}
+
+bool load_journal(const std::string& path, HeadlessConfig& config) {
+    std::vector<u8> bytes;
+    if (!plat_read_all(path, bytes)) {
+        std::fprintf(stderr, "veltrane_headless: cannot read journal %s\n", path.c_str());
+        return false;
+    }
+    std::string error;
+    if (!headless_parse_journal(std::string(bytes.begin(), bytes.end()), config.events, error)) {
+        std::fprintf(stderr, "veltrane_headless: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, options)) return 2;
+
+    HeadlessConfig config;
+    config.frame_limit = options.frames;
+    // Paths on the command line are taken from where the runner was started.
+    if (!options.journal.empty() && !load_journal(options.journal, config)) return 2;
+    std::string dump_path = options.dump_state;
+    if (!dump_path.empty() && dump_path[0] != '/') dump_path = plat_game_folder() + "/" + dump_path;
+
+    if (!plat_is_directory(options.content_dir)) {
+        std::fprintf(stderr, "veltrane_headless: %s is not a folder\n", options.content_dir.c_str());
+        return 2;
+    }
+    plat_set_game_folder(plat_resolve_path(options.content_dir));
+    headless_configure(config);
+
+    int result = app_run() != 0 ? 1 : 0;
+
+    if (!dump_path.empty() && !plat_write_all(dump_path, &g_game_state, sizeof g_game_state)) {
+        std::fprintf(stderr, "veltrane_headless: cannot write %s\n", dump_path.c_str());
+        return 2;
+    }
+    return result;
+}

@@ -1,0 +1,6 @@
+// Stand-in for the sound channels: silence.
+#include "audio/snd_channels.h"
+
+void snd_stop_voice() {}
+void snd_stop_se1() {}
+void snd_stop_bgm() {}

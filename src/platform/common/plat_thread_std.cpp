@@ -1,0 +1,121 @@
+// Threads, re-entrant locks, events, local time and the game's random numbers over std::.
+#include "plat_thread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+struct PlatThread {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+PlatThread* plat_thread_start(std::function<void()> body) {
+    auto* t = new PlatThread;
+    t->thread = std::thread([t, body = std::move(body)] {
+        body();
+        t->finished.store(true, std::memory_order_release);
+    });
+    return t;
+}
+
+bool plat_thread_finished(PlatThread* thread) {
+    return thread == nullptr || thread->finished.load(std::memory_order_acquire);
+}
+
+void plat_thread_join(PlatThread* thread) {
+    if (thread == nullptr) return;
+    if (thread->thread.joinable()) thread->thread.join();
+    delete thread;
+}
+
+struct PlatLock {
+    std::recursive_mutex mutex;
+};
+
+PlatLock* plat_lock_create() { return new PlatLock; }
+void plat_lock_destroy(PlatLock* lock) { delete lock; }
+void plat_lock_enter(PlatLock* lock) { lock->mutex.lock(); }
+void plat_lock_leave(PlatLock* lock) { lock->mutex.unlock(); }
+bool plat_lock_try_enter(PlatLock* lock) { return lock->mutex.try_lock(); }
+
+struct PlatEvent {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool manual_reset = false;
+    bool set = false;
+};
+
+PlatEvent* plat_event_create(bool manual_reset, bool initially_set) {
+    auto* e = new PlatEvent;
+    e->manual_reset = manual_reset;
+    e->set = initially_set;
+    return e;
+}
+
+void plat_event_destroy(PlatEvent* event) { delete event; }
+
+void plat_event_set(PlatEvent* event) {
+    {
+        std::lock_guard<std::mutex> hold(event->mutex);
+        event->set = true;
+    }
+    event->changed.notify_all();
+}
+
+void plat_event_reset(PlatEvent* event) {
+    std::lock_guard<std::mutex> hold(event->mutex);
+    event->set = false;
+}
+
+bool plat_event_wait(PlatEvent* event, u32 timeout_ms) {
+    std::unique_lock<std::mutex> hold(event->mutex);
+    auto is_set = [event] { return event->set; };
+    bool signalled;
+    if (timeout_ms == plat_wait_forever) {
+        event->changed.wait(hold, is_set);
+        signalled = true;
+    } else {
+        signalled = event->changed.wait_for(hold, std::chrono::milliseconds(timeout_ms), is_set);
+    }
+    if (signalled && !event->manual_reset) event->set = false;
+    return signalled;
+}
+
+namespace {
+std::mutex g_time_mutex;
+bool g_time_fixed = false;
+PlatLocalTime g_fixed_time{};
+}  // namespace
+
+void plat_set_fixed_local_time(const PlatLocalTime* time) {
+    std::lock_guard<std::mutex> hold(g_time_mutex);
+    g_time_fixed = time != nullptr;
+    if (time != nullptr) g_fixed_time = *time;
+}
+
+PlatLocalTime plat_local_time() {
+    {
+        std::lock_guard<std::mutex> hold(g_time_mutex);
+        if (g_time_fixed) return g_fixed_time;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return PlatLocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                         parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+namespace {
+// Linear congruential generator with the classic 15-bit output; one state per thread.
+thread_local u32 t_random_state = 1;
+}  // namespace
+
+void plat_random_seed(u32 seed) { t_random_state = seed; }
+
+int plat_random15() {
+    t_random_state = t_random_state * 214013u + 2531011u;
+    return static_cast<int>((t_random_state >> 16) & 0x7FFF);
+}

@@ -1,0 +1,28 @@
+// The headless virtual clock: sleeps of the clock thread advance it.
+#include <atomic>
+#include <thread>
+
+#include "plat_headless.h"
+#include "plat_thread.h"
+
+namespace {
+std::atomic<u32> g_virtual_ms{0};
+std::atomic<std::thread::id> g_clock_thread{};
+}  // namespace
+
+u32 plat_time_ms() { return g_virtual_ms.load(std::memory_order_acquire); }
+
+void plat_set_clock_thread() { g_clock_thread.store(std::this_thread::get_id()); }
+
+void plat_sleep_ms(u32 ms) {
+    if (std::this_thread::get_id() == g_clock_thread.load()) {
+        g_virtual_ms.fetch_add(ms, std::memory_order_acq_rel);
+        std::this_thread::yield();
+        return;
+    }
+    // Other threads wait in real time; they never move the virtual clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms == 0 ? 0 : 1));
+    if (ms == 0) std::this_thread::yield();
+}
+
+void headless_set_time(u32 ms) { g_virtual_ms.store(ms); }
