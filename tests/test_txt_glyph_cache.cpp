@@ -1,0 +1,167 @@
+// The glyph cache: addressing, the JIS/Shift-JIS mapping, a real build with the IPA font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "gfx/txt_glyph_cache.h"
+#include "gfx/txt_layout.h"
+#include "plat_file.h"
+#include "plat_font.h"
+
+namespace {
+
+int page_alpha(const u8* pages, int page, int x, int y) {
+    return pages[static_cast<size_t>(page) * kGlyphPageBytes + (static_cast<size_t>(y) * kGlyphPageSide + static_cast<size_t>(x)) * 4 + 3];
+}
+
+// Alpha sum and bounding box of a cell's coverage.
+struct Coverage {
+    int sum = 0, max = 0;
+};
+Coverage cell_coverage(const u8* pages, int glyph) {
+    Coverage c;
+    int page = glyph / 100, cell = glyph % 100;
+    for (int y = 0; y < kGlyphCell; ++y)
+        for (int x = 0; x < kGlyphCell; ++x) {
+            int a = page_alpha(pages, page, cell % 10 * kGlyphCell + x, cell / 10 * kGlyphCell + y);
+            c.sum += a;
+            if (a > c.max) c.max = a;
+        }
+    return c;
+}
+
+int glyph_of(u16 sjis) {
+    u16 jis = txt_sjis_to_jis(sjis);
+    return ((jis >> 8) - 0x21) * 94 + ((jis & 0xFF) - 0x21);
+}
+
+}  // namespace
+
+TEST(GlyphCache, JisShiftJisRoundTripOverTheWholeGrid) {
+    EXPECT_EQ(txt_jis_to_sjis(0x2121), 0x8140);
+    EXPECT_EQ(txt_jis_to_sjis(0x7E7E), 0xEFFC);
+    for (int row = 0x21; row <= 0x7E; ++row)
+        for (int col = 0x21; col <= 0x7E; ++col) {
+            u16 jis = static_cast<u16>(row * 256 + col);
+            ASSERT_EQ(txt_sjis_to_jis(txt_jis_to_sjis(jis)), jis) << std::hex << jis;
+        }
+}
+
+TEST(GlyphCache, FontListIsJapaneseAndStable) {
+    int count = plat_font_enumerate(nullptr, 0);
+    ASSERT_GT(count, 0) << "no Japanese outline font (install fonts-ipafont-gothic)";
+    std::vector<char[kPlatFontNameBytes]> a(static_cast<size_t>(count)), b(static_cast<size_t>(count));
+    ASSERT_EQ(plat_font_enumerate(a.data(), count), count);
+    ASSERT_EQ(plat_font_enumerate(b.data(), count), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_STREQ(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]);
+        EXPECT_NE(a[static_cast<size_t>(i)][0], '@');
+    }
+}
+
+TEST(GlyphCache, CellHeightIsAscentPlusDescent) {
+    PlatFont* font = plat_font_open(nullptr, 24, 400);
+    ASSERT_NE(font, nullptr);
+    PlatFontMetrics m{};
+    plat_font_metrics(font, &m);
+    EXPECT_EQ(m.ascent + m.descent, 24);
+    EXPECT_GT(m.ascent, 12);
+    // "あ": coverage in 65 levels, rows padded to 4 bytes, black box inside the cell.
+    std::vector<u8> buffer(kGlyphBufferBytes);
+    PlatGlyphMetrics g{};
+    s32 bytes = plat_font_glyph(font, 0x82A0, PlatGlyphFormat::gray8, &g, buffer.data(), kGlyphBufferBytes);
+    ASSERT_GT(bytes, 0);
+    EXPECT_EQ(static_cast<u32>(bytes), (g.black_box_w + 3) / 4 * 4 * g.black_box_h);
+    int top = 0;
+    for (s32 i = 0; i < bytes; ++i) top = std::max(top, static_cast<int>(buffer[static_cast<size_t>(i)]));
+    EXPECT_GT(top, 32);
+    EXPECT_LE(top, 64);
+    EXPECT_GE(g.origin_x, 0);
+    EXPECT_LE(g.origin_x + static_cast<int>(g.black_box_w), 24);
+    EXPECT_LE(g.origin_y, m.ascent);
+    EXPECT_LE(static_cast<int>(g.black_box_h) - g.origin_y, m.descent);
+    // A half-width katakana byte is a character too; an undefined lead byte is not.
+    EXPECT_EQ(plat_font_glyph(font, 0x00A0, PlatGlyphFormat::gray8, &g, buffer.data(), kGlyphBufferBytes), -1);
+    plat_font_close(font);
+}
+
+// Builds font.bin once into a temporary folder and checks its layout and glyphs.
+class GlyphCacheBuild : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = testing::TempDir() + "veltrane_font_build";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        plat_set_game_folder(folder_);
+        txt_font_cache_thread();
+        pages_.resize(kFontCacheBytes);
+        read_ok_ = txt_read_font_cache(pages_.data()) == 1;
+        plat_set_game_folder("");
+    }
+    static std::string folder_;
+    static std::vector<u8> pages_;
+    static bool read_ok_;
+};
+std::string GlyphCacheBuild::folder_;
+std::vector<u8> GlyphCacheBuild::pages_;
+bool GlyphCacheBuild::read_ok_ = false;
+
+TEST_F(GlyphCacheBuild, WritesTheWholeFileAndSignalsReady) {
+    EXPECT_EQ(g_font_ready.load(std::memory_order_acquire), 1);
+    ASSERT_TRUE(read_ok_);
+    EXPECT_EQ(std::filesystem::file_size(folder_ + "/font.bin"), static_cast<uintmax_t>(kFontCacheBytes));
+}
+
+TEST_F(GlyphCacheBuild, GlyphsSitInTheirCells) {
+    ASSERT_TRUE(read_ok_);
+    EXPECT_EQ(cell_coverage(pages_.data(), glyph_of(0x8140)).max, 0);  // ideographic space
+    Coverage a = cell_coverage(pages_.data(), glyph_of(0x82A0));       // "あ"
+    EXPECT_GT(a.sum, 0);
+    EXPECT_EQ(glyph_of(0xEFFC), 8835);
+    // Nothing outside the 10 x 10 cells, and nothing on page 88 past cell 35.
+    for (int p = 0; p < kGlyphPageCount; ++p)
+        for (int y = 0; y < kGlyphPageSide; ++y)
+            for (int x = 0; x < kGlyphPageSide; ++x) {
+                bool in_cells = x < 240 && y < 240 && (p < 88 || (y / 24) * 10 + x / 24 < 36);
+                if (!in_cells) {
+                    ASSERT_EQ(page_alpha(pages_.data(), p, x, y), 0) << p << " " << x << "," << y;
+                }
+            }
+}
+
+TEST_F(GlyphCacheBuild, NoGlyphLeavesItsCell) {
+    // Each glyph rendered alone into an empty page lies inside its own 24 x 24 cell.
+    ASSERT_EQ(txt_prepare_font_list(), 0);
+    ASSERT_EQ(txt_open_glyph_font(0, 24, 400), 0);
+    u8* page = txt_font_page_image();
+    for (int i = 0; i < kGlyphCount; i += 7) {
+        std::memset(page, 0, kGlyphPageBytes);
+        txt_render_glyph(0, txt_jis_to_sjis(static_cast<u16>((0x21 + i / 94) * 256 + 0x21 + i % 94)), 24, 24);
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 72; ++x)
+                if (page[(static_cast<size_t>(y) * 256 + static_cast<size_t>(x)) * 4 + 3] != 0) {
+                    ASSERT_TRUE(x >= 24 && x < 48 && y >= 24 && y < 48) << "glyph " << i << " at " << x << "," << y;
+                }
+    }
+    txt_close_glyph_font();
+}
+
+TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
+    std::string folder = testing::TempDir() + "veltrane_font_rebuild";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    plat_set_game_folder(folder);
+    plat_write_all("font.bin", "short", 5);
+    txt_font_cache_thread();
+    EXPECT_EQ(std::filesystem::file_size(folder + "/font.bin"), static_cast<uintmax_t>(kFontCacheBytes));
+    EXPECT_EQ(txt_font_pages_in_memory(), nullptr);
+    // A folder where font.bin cannot be created: the pages stay in memory for the upload.
+    plat_set_game_folder(folder + "/missing/deeper");
+    txt_font_cache_thread();
+    ASSERT_NE(txt_font_pages_in_memory(), nullptr);
+    EXPECT_GT(cell_coverage(txt_font_pages_in_memory(), glyph_of(0x82A0)).sum, 0);
+    plat_set_game_folder("");
+}
