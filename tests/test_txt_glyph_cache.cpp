@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "gfx/txt_glyph_cache.h"
 #include "gfx/txt_layout.h"
@@ -92,7 +95,7 @@ TEST(GlyphCache, CellHeightIsAscentPlusDescent) {
 class GlyphCacheBuild : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = testing::TempDir() + "veltrane_font_build";
+        folder_ = testing::TempDir() + "veltrane_font_build_" + std::to_string(::getpid());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         plat_set_game_folder(folder_);
@@ -101,6 +104,7 @@ protected:
         read_ok_ = txt_read_font_cache(pages_.data()) == 1;
         plat_set_game_folder("");
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
     static std::string folder_;
     static std::vector<u8> pages_;
     static bool read_ok_;
@@ -150,7 +154,7 @@ TEST_F(GlyphCacheBuild, NoGlyphLeavesItsCell) {
 }
 
 TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
-    std::string folder = testing::TempDir() + "veltrane_font_rebuild";
+    std::string folder = testing::TempDir() + "veltrane_font_rebuild_" + std::to_string(::getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     plat_set_game_folder(folder);
@@ -164,4 +168,5 @@ TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
     ASSERT_NE(txt_font_pages_in_memory(), nullptr);
     EXPECT_GT(cell_coverage(txt_font_pages_in_memory(), glyph_of(0x82A0)).sum, 0);
     plat_set_game_folder("");
+    std::filesystem::remove_all(folder);
 }
