@@ -1,0 +1,138 @@
+// The content loader: loose files under data\ first, then the archives.
+#include "app/arc_loader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/arc_content_table.h"
+#include "plat_file.h"
+
+namespace {
+
+struct ResourceSource {
+    int type;
+    const char* pattern;  // five '?' stand for the number's digits
+    const char* archive;  // null: no archive
+};
+
+const ResourceSource kSources[] = {
+    {RESOURCE_SCRIPT, "TAK/TAK?????.BIN", "SCRIPT.PAC"},
+    {RESOURCE_PICTURE, "VIS/VIS?????.TM2", "VISUAL.PAC"},
+    {RESOURCE_BGM, "BGM/BGM?????.OGG", "MUSIC.PAC"},
+    {RESOURCE_SE, "_SE/_SE?????.OGG", "SE.PAC"},
+    {RESOURCE_VOICE, "VCE/VCE?????.OGG", "VOICE.PAC"},
+    {RESOURCE_MOVIE, "mov/MOV?????.MPG", nullptr},
+    {RESOURCE_ANIM, "ANM/ANM?????.BIN", "PAC\\ANM.BIN"},
+};
+
+const ResourceSource* find_source(int type) {
+    for (const ResourceSource& source : kSources)
+        if (source.type == type) return &source;
+    return nullptr;
+}
+
+bool number_in_range(int number) { return number >= 0 && number <= ARC_MAX_NUMBER; }
+
+// Reads size bytes at offset of an open file into a new temporary buffer; null on
+// failure, including a short read.
+u8* read_entry(PlatFile* file, u64 offset, u32 size) {
+    u8* data = static_cast<u8*>(std::malloc(size));
+    if (data == nullptr) return nullptr;
+    if (!plat_file_seek(file, offset) || !plat_file_read(file, data, size)) {
+        std::free(data);
+        return nullptr;
+    }
+    return data;
+}
+
+// Turns an entry's stored bytes into its content in *buffer (allocated when null);
+// returns the byte count, 0 on failure.
+u32 deliver_entry(const u8* data, u32 size, void** buffer) {
+    if (arc_is_lzs(data, size)) {
+        if (size < ARC_LZS_HEADER_SIZE) return 0;  // no room for the decoded size
+        u32 decoded = arc_lzs_decoded_size(data);
+        // A size the block could never produce is damage: refuse it before allocating.
+        if (decoded > arc_lzs_max_decoded_size(size)) return 0;
+        if (*buffer == nullptr) {
+            *buffer = std::malloc(decoded == 0 ? 1 : decoded);
+            if (*buffer == nullptr) return 0;
+        }
+        arc_lzs_decompress(*buffer, data, size);
+        return decoded;
+    }
+    if (*buffer == nullptr) {
+        *buffer = std::malloc(size);
+        if (*buffer == nullptr) return 0;
+    }
+    std::memcpy(*buffer, data, size);
+    return size;
+}
+
+// Opens the file, reads the entry in one read and delivers it.
+u32 read_source(const std::string& path, u64 offset, s64 size_or_whole, void** buffer) {
+    PlatFile* file = plat_file_open(path, PlatOpen::read);
+    if (file == nullptr) return 0;
+    s64 size = size_or_whole >= 0 ? size_or_whole : plat_file_size(file);
+    u8* data = nullptr;
+    if (size > 0 && size <= s64{0xFFFFFFFF}) data = read_entry(file, offset, static_cast<u32>(size));
+    plat_file_close(file);
+    if (data == nullptr) return 0;
+    u32 count = deliver_entry(data, static_cast<u32>(size), buffer);
+    std::free(data);
+    return count;
+}
+
+}  // namespace
+
+bool arc_build_loose_path(int type, int number, std::string& path_out) {
+    const ResourceSource* source = find_source(type);
+    if (source == nullptr || !number_in_range(number)) return false;
+    const int digits[5] = {number / 10000, number % 10000 / 1000, number % 1000 / 100, number % 100 / 10, number % 10};
+    path_out = "data\\";
+    int digit = 0;
+    for (const char* p = source->pattern; *p != '\0'; ++p)
+        path_out += (*p == '?' && digit < 5) ? static_cast<char>('0' + digits[digit++]) : *p;
+    return true;
+}
+
+const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archive_name_out) {
+    const ResourceSource* source = find_source(type);
+    if (source == nullptr || source->archive == nullptr || !number_in_range(number)) return nullptr;
+    if (archive_name_out != nullptr) *archive_name_out = source->archive;
+    // The animation table is always empty: its archive is never opened.
+    const PacIndexEntry* row = arc_index_table(arc_table_index(type));
+    for (; row->number != 0; ++row)
+        if (u32{row->number} == static_cast<u32>(number)) return row;
+    return nullptr;
+}
+
+u32 arc_read_loose_file(int type, int number, void** buffer) {
+    std::string path;
+    if (!arc_build_loose_path(type, number, path)) return 0;
+    return read_source(path, 0, -1, buffer);
+}
+
+u32 arc_read_pac_entry(int type, int number, void** buffer) {
+    const char* archive = nullptr;
+    const PacIndexEntry* entry = arc_find_pac_entry(type, number, &archive);
+    if (entry == nullptr) return 0;
+    return read_source(archive, entry->offset, entry->size, buffer);
+}
+
+void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer) {
+    if (allocated_out != nullptr) *allocated_out = buffer == nullptr ? 1 : 0;
+    void* result = buffer;
+    u32 count = arc_read_loose_file(type, number, &result);
+    if (count == 0) {
+        // The loose source may have allocated before failing; start the archive afresh.
+        if (result != buffer) std::free(result);
+        result = buffer;
+        count = arc_read_pac_entry(type, number, &result);
+        if (count == 0 && result != buffer) {
+            std::free(result);
+            result = buffer;
+        }
+    }
+    if (size_out != nullptr) *size_out = count;
+    return count == 0 ? buffer : result;
+}

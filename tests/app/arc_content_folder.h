@@ -1,0 +1,67 @@
+// Test fixture: an empty game folder in the temporary folder, made current for
+// the content loader, and helpers to fill it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/arc_content_table.h"
+#include "plat_file.h"
+#include "plat_types.h"
+#include "vt_pack.h"
+
+class ContentFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        folder_ = std::filesystem::path(::testing::TempDir()) /
+                  ("vt_arc_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        plat_set_game_folder(folder_.string());
+        arc_reset_content_table();
+    }
+    void TearDown() override {
+        arc_reset_content_table();
+        plat_set_game_folder("");
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    std::filesystem::path path(const std::string& relative) const { return folder_ / relative; }
+
+    // Writes a file; relative may use the game's '\\' separators.
+    void write(std::string relative, const std::vector<u8>& bytes) const {
+        for (char& c : relative)
+            if (c == '\\') c = '/';
+        std::filesystem::path p = path(relative);
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::vector<u8> read(const std::string& relative) const {
+        std::vector<u8> bytes;
+        plat_read_all(relative, bytes);
+        return bytes;
+    }
+
+    void pack(const std::vector<PackEntry>& entries, const u8* speakers = nullptr) const {
+        std::string error;
+        ASSERT_TRUE(vt_write_content(folder_.string(), entries, speakers, error)) << error;
+    }
+
+    std::filesystem::path folder_;
+};
+
+inline std::vector<u8> bytes_of(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
