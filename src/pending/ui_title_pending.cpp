@@ -3,5 +3,8 @@
 #include "app/app_system_file.h"
 #include "ui/ui_title.h"
 
-void ui_load_system_data() { app_read_system_file(); }
+void ui_load_system_data() {
+    app_apply_system_defaults();
+    app_read_system_file();
+}
 void ui_run_title_loop() {}

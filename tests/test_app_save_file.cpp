@@ -1,0 +1,175 @@
+// Save files: slot paths, the record layout in the file, the time stamp,
+// loading, failed writes and slots outside the range.
+#include <cstring>
+
+#include "app/app_save_file.h"
+#include "plat_thread.h"
+#include "save_folder_fixture.h"
+
+namespace {
+
+// A game record whose every byte is known: byte i holds (i * 7 + seed) & 0xFF.
+void fill_game_state(u8 seed) {
+    auto* bytes = reinterpret_cast<u8*>(&g_game_state);
+    for (size_t i = 0; i < sizeof g_game_state; ++i) bytes[i] = static_cast<u8>(i * 7 + seed);
+}
+
+std::vector<u8> game_state_bytes() {
+    std::vector<u8> bytes(sizeof g_game_state);
+    std::memcpy(bytes.data(), &g_game_state, bytes.size());
+    return bytes;
+}
+
+class SaveFileTest : public SaveFolderTest {
+protected:
+    void SetUp() override {
+        SaveFolderTest::SetUp();
+        const PlatLocalTime time{2005, 12, 31, 23, 59, 30};
+        plat_set_fixed_local_time(&time);
+    }
+    void TearDown() override {
+        plat_set_fixed_local_time(nullptr);
+        SaveFolderTest::TearDown();
+    }
+};
+
+TEST_F(SaveFileTest, SaveWritesTheRecordLayoutWithTheLocalTime) {
+    fill_game_state(3);
+    g_game_state.script_no = 0x0102;
+    g_game_state.pc = 0x11223344;
+    g_game_state.game_vars[0] = -2;
+    g_config_record.last_save_slot = -1;
+
+    ASSERT_EQ(app_write_save_slot(0), 0);
+    const std::vector<u8> file = read_bytes(save_file(1));
+    ASSERT_EQ(file.size(), 5188u);
+
+    struct Field {
+        const char* name;
+        size_t offset;
+        std::vector<u8> bytes;
+    };
+    const Field fields[] = {
+        {"text_is_name", 0, {0}},  // the history is empty: no preview, flag 0
+        {"text", 1, std::vector<u8>(259, 0)},
+        {"saved_time", 816, {0xD5, 0x0C, 0x1F, 0x17, 0x3B, 0x1E}},
+        {"script_no", 964, {0x02, 0x01}},
+        {"pc", 968, {0x44, 0x33, 0x22, 0x11}},
+        {"game_vars[0]", 1742, {0xFE, 0xFF}},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(std::vector<u8>(file.begin() + static_cast<long>(f.offset),
+                                  file.begin() + static_cast<long>(f.offset + f.bytes.size())),
+                  f.bytes)
+            << f.name;
+    // The time is stamped into the live record too, and the file holds it whole.
+    EXPECT_EQ(std::vector<u8>(file.begin() + 260, file.end()), game_state_bytes());
+    EXPECT_EQ(g_config_record.last_save_slot, 0);
+    EXPECT_FALSE(std::filesystem::exists(save_file(0))) << "the system file is not a slot";
+}
+
+TEST_F(SaveFileTest, SlotNIsFileNPlusOne) {
+    for (int slot : {0, 9, 44}) {
+        SCOPED_TRACE(slot);
+        fill_game_state(static_cast<u8>(slot));
+        ASSERT_EQ(app_write_save_slot(slot), 0);
+        EXPECT_EQ(g_config_record.last_save_slot, slot);
+        ASSERT_TRUE(std::filesystem::exists(save_file(slot + 1)));
+        const std::vector<u8> file = read_bytes(save_file(slot + 1));
+        EXPECT_EQ(std::vector<u8>(file.begin() + 260, file.end()), game_state_bytes());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(save_folder()), {}), 3);
+}
+
+TEST_F(SaveFileTest, SaveThenLoadBringsBackTheGameState) {
+    fill_game_state(11);
+    ASSERT_EQ(app_write_save_slot(7), 0);
+    const std::vector<u8> saved = game_state_bytes();
+
+    fill_game_state(99);
+    ASSERT_EQ(app_load_save_slot(7), 0);
+    EXPECT_EQ(game_state_bytes(), saved);
+
+    std::vector<u8> head(5188);
+    ASSERT_EQ(app_read_save_slot_head(7, head.data(), static_cast<int>(head.size())), 0);
+    EXPECT_EQ(head, read_bytes(save_file(8)));
+}
+
+TEST_F(SaveFileTest, OnlyAFileOfExactlyOneRecordLoads) {
+    fill_game_state(5);
+    ASSERT_EQ(app_write_save_slot(2), 0);
+    const std::vector<u8> good = read_bytes(save_file(3));
+
+    for (size_t length : {size_t(0), size_t(260), size_t(5187), size_t(5189)}) {
+        SCOPED_TRACE(length);
+        std::vector<u8> bytes = good;
+        bytes.resize(length, 0x5A);
+        write_bytes(save_file(3), bytes);
+        fill_game_state(42);
+        const std::vector<u8> live = game_state_bytes();
+        EXPECT_EQ(app_load_save_slot(2), -1);
+        EXPECT_EQ(game_state_bytes(), live);
+    }
+    EXPECT_EQ(app_load_save_slot(30), -1) << "missing file";
+    u8 head[16];
+    EXPECT_EQ(app_read_save_slot_head(30, head, sizeof head), -1) << "missing file";
+}
+
+TEST_F(SaveFileTest, FailedSaveKeepsThePreviousFileAndLastSlot) {
+    fill_game_state(1);
+    ASSERT_EQ(app_write_save_slot(3), 0);
+    const std::vector<u8> previous = read_bytes(save_file(4));
+    g_config_record.last_save_slot = 12;
+
+    // The temporary file cannot be created when a folder stands in its place.
+    std::filesystem::path temp = save_file(4);
+    temp += ".tmp";
+    std::filesystem::create_directories(temp / "inside");
+    fill_game_state(2);
+    EXPECT_EQ(app_write_save_slot(3), -1);
+    EXPECT_EQ(read_bytes(save_file(4)), previous);
+    EXPECT_EQ(g_config_record.last_save_slot, 12);
+
+    // A folder in the slot file's place is not replaced.
+    std::filesystem::create_directories(save_file(6) / "inside");
+    EXPECT_EQ(app_write_save_slot(5), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(save_file(6) / "inside"));
+    EXPECT_EQ(g_config_record.last_save_slot, 12);
+}
+
+TEST_F(SaveFileTest, SlotsOutsideTheRangeTouchNothing) {
+    fill_game_state(8);
+    const std::vector<u8> live = game_state_bytes();
+    g_config_record.last_save_slot = 4;
+    for (int slot : {-1, 45, 100000, -2147483647 - 1}) {
+        SCOPED_TRACE(slot);
+        u8 head[16] = {};
+        EXPECT_EQ(app_write_save_slot(slot), -1);
+        EXPECT_EQ(app_load_save_slot(slot), -1);
+        EXPECT_EQ(app_read_save_slot_head(slot, head, sizeof head), -1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(save_folder()));
+    EXPECT_EQ(game_state_bytes(), live);
+    EXPECT_EQ(g_config_record.last_save_slot, 4);
+}
+
+TEST_F(SaveFileTest, PathIsTheGameFolderSaveFolderAndNumberedName) {
+    ASSERT_FALSE(std::filesystem::exists(save_folder()));
+    char path[kSavePathCapacity];
+    ASSERT_EQ(app_build_save_path(path, sizeof path, 7), 0);
+    EXPECT_EQ(std::string(path), plat_game_folder() + "/save/save07.bin");
+    EXPECT_TRUE(std::filesystem::is_directory(save_folder())) << "created on first use";
+
+    ASSERT_EQ(app_build_save_path(path, sizeof path, 45), 0);
+    EXPECT_EQ(std::string(path), plat_game_folder() + "/save/save45.bin");
+
+    // Too small a buffer is refused whole, and no buffer at all does nothing.
+    const int needed = static_cast<int>(std::strlen(path)) + 1;
+    std::memset(path, 'x', sizeof path);
+    EXPECT_EQ(app_build_save_path(path, needed - 1, 45), -1);
+    EXPECT_EQ(path[0], 'x');
+    EXPECT_EQ(app_build_save_path(path, needed, 45), 0);
+    EXPECT_EQ(app_build_save_path(nullptr, 100, 1), -1);
+}
+
+}  // namespace
