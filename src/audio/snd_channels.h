@@ -4,3 +4,5 @@
 void snd_stop_voice();
 void snd_stop_se1();
 void snd_stop_bgm();
+// 1 while the voice channel (2) is playing, else 0.
+int snd_is_voice_playing();

@@ -9,3 +9,5 @@ void gfx_clear_all_sprites();
 void gfx_start_grey_ramp(int sprite, int ms, s16 from, s16 to);
 void gfx_wait_sprite_effect(int sprite);
 void gfx_fade_in_from_black(int frames);
+// 1 while a timed effect runs on the sprite, else 0.
+int gfx_sprite_effect_running(int sprite);

@@ -4,3 +4,4 @@
 void snd_stop_voice() {}
 void snd_stop_se1() {}
 void snd_stop_bgm() {}
+int snd_is_voice_playing() { return 0; }
