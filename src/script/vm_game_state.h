@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "gfx/gfx_anims.h"
 #include "plat_types.h"
 
 constexpr int kChoiceSlots = 12;
@@ -65,7 +66,7 @@ struct GameState {
     u8 plate1_shown;                                  // fixed plate (sprite 601) active at capture
     u8 pad_3978[2];
     u8 scene_sprites[kSceneSpriteCount][kSceneSpriteBytes];  // sprites 640-654 as Sprite records
-    u8 scene_anims[kSceneAnimCount][kSceneAnimBytes];        // animation slots 1-3 as AnimSlot records
+    AnimSlot scene_anims[kSceneAnimCount];                   // animation slots 1-3
 };
 
 static_assert(sizeof(GameState) == 4928);
@@ -117,6 +118,7 @@ static_assert(offsetof(GameState, plate1_shown) == 3977);
 static_assert(offsetof(GameState, pad_3978) == 3978);
 static_assert(offsetof(GameState, scene_sprites) == 3980);
 static_assert(offsetof(GameState, scene_anims) == 4700);
+static_assert(sizeof(AnimSlot) == kSceneAnimBytes);
 
 // The live record; game thread only.
 extern GameState g_game_state;
