@@ -52,9 +52,9 @@ u32 deliver_entry(const u8* data, u32 size, void** buffer) {
         if (size < ARC_LZS_HEADER_SIZE) return 0;  // no room for the decoded size
         u32 decoded = arc_lzs_decoded_size(data);
         // A size the block could never produce is damage: refuse it before allocating.
-        if (decoded > arc_lzs_max_decoded_size(size)) return 0;
+        if (decoded == 0 || decoded > arc_lzs_max_decoded_size(size)) return 0;
         if (*buffer == nullptr) {
-            *buffer = std::malloc(decoded == 0 ? 1 : decoded);
+            *buffer = std::malloc(decoded);
             if (*buffer == nullptr) return 0;
         }
         arc_lzs_decompress(*buffer, data, size);
@@ -68,11 +68,14 @@ u32 deliver_entry(const u8* data, u32 size, void** buffer) {
     return size;
 }
 
-// Opens the file, reads the entry in one read and delivers it.
+// Opens the file, reads the entry in one read and delivers it. size_or_whole < 0
+// reads the whole file; otherwise the entry must lie inside the file.
 u32 read_source(const std::string& path, u64 offset, s64 size_or_whole, void** buffer) {
     PlatFile* file = plat_file_open(path, PlatOpen::read);
     if (file == nullptr) return 0;
-    s64 size = size_or_whole >= 0 ? size_or_whole : plat_file_size(file);
+    const s64 file_size = plat_file_size(file);
+    s64 size = size_or_whole >= 0 ? size_or_whole : file_size;
+    if (file_size < 0 || offset > static_cast<u64>(file_size) || size > file_size - static_cast<s64>(offset)) size = 0;
     u8* data = nullptr;
     if (size > 0 && size <= s64{0xFFFFFFFF}) data = read_entry(file, offset, static_cast<u32>(size));
     plat_file_close(file);
@@ -121,18 +124,10 @@ u32 arc_read_pac_entry(int type, int number, void** buffer) {
 
 void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer) {
     if (allocated_out != nullptr) *allocated_out = buffer == nullptr ? 1 : 0;
+    // A source that fails leaves the buffer as it was, so the archive starts afresh.
     void* result = buffer;
     u32 count = arc_read_loose_file(type, number, &result);
-    if (count == 0) {
-        // The loose source may have allocated before failing; start the archive afresh.
-        if (result != buffer) std::free(result);
-        result = buffer;
-        count = arc_read_pac_entry(type, number, &result);
-        if (count == 0 && result != buffer) {
-            std::free(result);
-            result = buffer;
-        }
-    }
+    if (count == 0) count = arc_read_pac_entry(type, number, &result);
     if (size_out != nullptr) *size_out = count;
-    return count == 0 ? buffer : result;
+    return result;
 }

@@ -229,6 +229,26 @@ TEST_F(ArcLoader, ShortArchiveReadFails) {
     EXPECT_EQ(second.size, 0u);
 }
 
+TEST_F(ArcLoader, IndexRowsOutsideTheArchiveFail) {
+    pack({{RESOURCE_PICTURE, 1, bytes_of(std::string(3000, 'a')), false}});
+    const std::vector<u8> good = read(ARC_TABLE_FILE_NAME);
+    // The picture table's first row follows the header and the script table's terminator.
+    const size_t row = sizeof(ArcTableHeader) + sizeof(PacIndexEntry);
+    struct Case {
+        size_t field;
+        u32 value;
+    };
+    for (const Case& c : {Case{8, 0xFFFFFFF0u}, Case{8, 3000 + 2048}, Case{4, 0xFFFFF800u}, Case{4, 2048}, Case{8, 0}}) {
+        std::vector<u8> table = good;
+        std::memcpy(table.data() + row + c.field, &c.value, 4);
+        write(ARC_TABLE_FILE_NAME, table);
+        arc_reset_content_table();
+        Loaded got;
+        load(RESOURCE_PICTURE, 1, got);
+        EXPECT_EQ(got.data, nullptr) << c.field << " = " << c.value;
+    }
+}
+
 TEST_F(ArcLoader, TwoThreadsLoadAtOnce) {
     std::vector<PackEntry> entries;
     for (int n = 1; n <= 40; ++n) entries.push_back({RESOURCE_VOICE, n, bytes_of(std::string(2000 + n, 'v')), n % 2 == 0});
