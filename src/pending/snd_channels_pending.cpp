@@ -5,3 +5,5 @@ void snd_stop_voice() {}
 void snd_stop_se1() {}
 void snd_stop_bgm() {}
 int snd_is_voice_playing() { return 0; }
+int snd_startup() { return 0; }
+void snd_shutdown() {}

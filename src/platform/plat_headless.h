@@ -9,11 +9,17 @@
 
 // One scripted input event, applied when frame step number `frame` (from 1) polls input.
 struct HeadlessEvent {
-    enum class Kind { key_down, key_up, mouse_move, mouse_down, mouse_up, wheel, answer, quit };
-    u32 frame = 0;
+    enum class Kind {
+        key_down, key_up, mouse_move, mouse_down, mouse_up, wheel, answer, quit,
+        pad_axis, pad_down, pad_up,            // game controller
+        window,                                // a window-system message (activation, minimise, ...)
+    };
+    u32 frame = 0;    // 0: applied before the first frame (at configuration)
     Kind kind = Kind::key_down;
-    int key = 0;      // key_down/key_up: key code; mouse_down/up: 0 left, 1 right
-    int x = 0, y = 0; // mouse_move: logical position; wheel: x = notches (positive away from the player)
+    int key = 0;      // key_down/key_up: key code; mouse_down/up: 0 left, 1 right, 2 middle;
+                      // pad_axis: 0 x, 1 y; pad_down/up: button number; window: the message
+    int x = 0, y = 0; // mouse_move: logical position; wheel: x = notches (positive away from the player);
+                      // pad_axis: x = position (-1000..1000); window: x = wparam
     int answer = 0;   // answer: a PlatAnswer value, queued for the next message box
 };
 
@@ -23,7 +29,35 @@ bool headless_parse_journal(const std::string& text, std::vector<HeadlessEvent>&
 struct HeadlessConfig {
     std::vector<HeadlessEvent> events;
     u32 frame_limit = 0;  // 0 runs until the game quits by itself
+    // The machine the run pretends to be on.
+    int desktop_depth = 32;
+    int desktop_width = 1024, desktop_height = 768;
+    int os_major = 10, os_minor = 0;
+    bool on_cdrom = false;
+    bool other_instance = false;      // another copy holds the single-instance lock
+    bool screen_saver_active = true;
+    bool fullscreen_refused = false;  // the display refuses full screen
+    bool keyboard_missing = false;    // the system reports no keyboard
+    int controller_axes = 0, controller_buttons = 0;  // 0 axes: no controller attached
 };
+
+// What the headless window looks like now (for tests).
+struct HeadlessWindowInfo {
+    bool created = false, visible = false, minimized = false, fullscreen = false, topmost = false;
+    bool popup_style = false;
+    bool shown_once = false;     // the first normal show raises the initial activation
+    int x = 0, y = 0, width = 0, height = 0;  // outer rectangle
+    std::string title;
+    int display_changes = 0;     // WM_DISPLAYCHANGE messages raised by full-screen switches
+    int foreground_requests = 0;
+    int other_raised = 0;        // plat_instance_raise_other calls
+    bool instance_locked = false;
+    bool screen_saver_active = false;
+    int frames_presented = 0;
+};
+HeadlessWindowInfo headless_window_info();
+// The last frame handed to plat_present_frame (640x480 ARGB; all black before the first).
+std::vector<u32> headless_last_frame();
 
 // Resets the backend (clock, journal, message log) for a new run.
 void headless_configure(const HeadlessConfig& config);

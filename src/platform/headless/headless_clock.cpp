@@ -2,6 +2,7 @@
 #include <atomic>
 #include <thread>
 
+#include "headless_state.h"
 #include "plat_headless.h"
 #include "plat_thread.h"
 
@@ -17,6 +18,7 @@ void plat_set_clock_thread() { g_clock_thread.store(std::this_thread::get_id());
 void plat_sleep_ms(u32 ms) {
     if (std::this_thread::get_id() == g_clock_thread.load()) {
         g_virtual_ms.fetch_add(ms, std::memory_order_acq_rel);
+        headless::after_clock_advance();
         std::this_thread::yield();
         return;
     }

@@ -13,22 +13,63 @@ State& state() {
     return s;
 }
 
+namespace {
+
+// Applies one journal event to the input state; true when it asks to quit.
+bool apply_event(State& s, const HeadlessEvent& e) {
+    using K = HeadlessEvent::Kind;
+    switch (e.kind) {
+        case K::key_down: s.input.keys[e.key & 0xFF] = 0x80; break;
+        case K::key_up: s.input.keys[e.key & 0xFF] = 0; break;
+        case K::mouse_move: s.input.mouse.x = e.x; s.input.mouse.y = e.y; break;
+        case K::mouse_down:
+        case K::mouse_up: {
+            bool down = e.kind == K::mouse_down;
+            if (e.key == 1) s.input.mouse.right = down;
+            else if (e.key == 2) s.input.mouse.middle = down;
+            else s.input.mouse.left = down;
+            break;
+        }
+        case K::wheel: s.input.wheel += e.x; break;
+        case K::answer: s.answers.push_back(e.answer); break;
+        case K::quit: return true;
+        case K::pad_axis: (e.key == 0 ? s.input.pad.x : s.input.pad.y) = e.x; break;
+        case K::pad_down:
+        case K::pad_up: s.input.pad.buttons[e.key & 31] = e.kind == K::pad_down ? 0x80 : 0; break;
+        case K::window: s.window_events.push_back(WindowEvent{static_cast<u32>(e.key), static_cast<std::uintptr_t>(e.x)}); break;
+    }
+    return false;
+}
+
+}  // namespace
 }  // namespace headless
 
 using headless::state;
 
 void headless_configure(const HeadlessConfig& config) {
     auto& s = state();
-    std::lock_guard<std::mutex> hold(s.mutex);
-    s.config = config;
-    s.next_event = 0;
-    s.input = headless::InputState{};
-    s.answers.clear();
-    s.boxes.clear();
-    s.frames.store(0);
-    s.close_posted.store(false);
-    s.close_handled.store(false);
-    s.waiting_for_thread.store(false);
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        s.config = config;
+        s.next_event = 0;
+        s.input = headless::InputState{};
+        s.answers.clear();
+        s.boxes.clear();
+        s.window_events.clear();
+        s.window = HeadlessWindowInfo{};
+        s.window.screen_saver_active = config.screen_saver_active;
+        s.frame.assign(640 * 480, 0xFF000000u);
+        s.pad_open = false;
+        s.frames.store(0);
+        s.close_posted.store(false);
+        s.close_handled.store(false);
+        s.waiting_for_thread.store(false);
+        // Frame 0 is before the first frame: answers for start-up's message boxes, keys already down.
+        auto& events = s.config.events;
+        while (s.next_event < events.size() && events[s.next_event].frame == 0)
+            headless::apply_event(s, events[s.next_event++]);
+    }
+    headless::reset_window();
 }
 
 u32 headless_frame_count() { return state().frames.load(); }
@@ -49,26 +90,17 @@ void headless_begin_frame() {
             quit = true;
         } else {
             auto& events = s.config.events;
-            while (s.next_event < events.size() && events[s.next_event].frame <= frame) {
-                const HeadlessEvent& e = events[s.next_event++];
-                switch (e.kind) {
-                    case HeadlessEvent::Kind::key_down: s.input.keys[e.key & 0xFF] = 0x80; break;
-                    case HeadlessEvent::Kind::key_up: s.input.keys[e.key & 0xFF] = 0; break;
-                    case HeadlessEvent::Kind::mouse_move: s.input.mouse.x = e.x; s.input.mouse.y = e.y; break;
-                    case HeadlessEvent::Kind::mouse_down:
-                    case HeadlessEvent::Kind::mouse_up: {
-                        bool down = e.kind == HeadlessEvent::Kind::mouse_down;
-                        (e.key == 1 ? s.input.mouse.right : s.input.mouse.left) = down;
-                        break;
-                    }
-                    case HeadlessEvent::Kind::wheel: s.input.wheel += e.x; break;
-                    case HeadlessEvent::Kind::answer: s.answers.push_back(e.answer); break;
-                    case HeadlessEvent::Kind::quit: quit = true; break;
-                }
-            }
+            while (s.next_event < events.size() && events[s.next_event].frame <= frame)
+                quit = headless::apply_event(s, events[s.next_event++]) || quit;
         }
     }
     if (quit) headless::request_close_and_wait();
+}
+
+bool plat_keyboard_open() {
+    auto& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    return !s.config.keyboard_missing;
 }
 
 bool plat_keyboard_read(u8 out[256]) {
@@ -82,7 +114,10 @@ bool plat_keyboard_read(u8 out[256]) {
 PlatMouse plat_mouse_read() {
     auto& s = state();
     std::lock_guard<std::mutex> hold(s.mutex);
-    return s.input.mouse;
+    PlatMouse m = s.input.mouse;
+    m.screen_x = m.x + s.window.x;
+    m.screen_y = m.y + s.window.y;
+    return m;
 }
 
 int plat_mouse_take_wheel() {
@@ -91,4 +126,42 @@ int plat_mouse_take_wheel() {
     int wheel = s.input.wheel;
     s.input.wheel = 0;
     return wheel;
+}
+
+void plat_mouse_warp(int x, int y) {
+    auto& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    s.input.mouse.x = x;
+    s.input.mouse.y = y;
+}
+
+void plat_client_to_screen(int* x, int* y) {
+    auto& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    *x += s.window.x;
+    *y += s.window.y;
+}
+
+bool plat_controller_open(int* axes, int* buttons) {
+    auto& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    if (s.config.controller_axes <= 0) return false;
+    *axes = s.config.controller_axes;
+    *buttons = s.config.controller_buttons;
+    s.pad_open = true;
+    return true;
+}
+
+void plat_controller_close() {
+    auto& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    s.pad_open = false;
+}
+
+bool plat_controller_read(PlatController* out) {
+    auto& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    if (!s.pad_open) return false;
+    *out = s.input.pad;
+    return true;
 }

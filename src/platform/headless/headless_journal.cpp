@@ -19,8 +19,28 @@ bool parse_answer(const std::string& word, int& out) {
 bool parse_button(const std::string& word, int& out) {
     if (word == "left") out = 0;
     else if (word == "right") out = 1;
+    else if (word == "middle") out = 2;
     else return false;
     return true;
+}
+
+// Window-system events: the message and wparam the window procedure receives.
+bool parse_window_verb(const std::string& verb, std::istringstream& in, HeadlessEvent& e) {
+    struct Verb { const char* name; u32 message; int wparam; };
+    static const Verb verbs[] = {
+        {"activate", PLAT_WM_ACTIVATEAPP, 1}, {"deactivate", PLAT_WM_ACTIVATEAPP, 0},
+        {"minimize", PLAT_WM_SIZE, PLAT_SIZE_MINIMIZED}, {"restore", PLAT_WM_SIZE, PLAT_SIZE_RESTORED},
+        {"maximize", PLAT_WM_SIZE, PLAT_SIZE_MAXIMIZED}, {"altenter", PLAT_WM_SYSKEYDOWN, PLAT_VK_RETURN},
+        {"close", PLAT_WM_CLOSE, 0}, {"paint", PLAT_WM_PAINT, 0}, {"displaychange", PLAT_WM_DISPLAYCHANGE, -1},
+    };
+    for (const Verb& v : verbs) {
+        if (verb != v.name) continue;
+        e.key = static_cast<int>(v.message);
+        e.x = v.wparam;
+        if (v.wparam < 0 && !(in >> e.x)) return false;  // displaychange DEPTH
+        return true;
+    }
+    return false;
 }
 
 bool parse_line(std::istringstream& in, HeadlessEvent& e, std::string& why) {
@@ -38,7 +58,7 @@ bool parse_line(std::istringstream& in, HeadlessEvent& e, std::string& why) {
         if (!(in >> e.x >> e.y)) { why = "expected move X Y"; return false; }
     } else if (verb == "press" || verb == "release") {
         e.kind = verb == "press" ? K::mouse_down : K::mouse_up;
-        if (!(in >> arg) || !parse_button(arg, e.key)) { why = "expected left|right"; return false; }
+        if (!(in >> arg) || !parse_button(arg, e.key)) { why = "expected left|right|middle"; return false; }
     } else if (verb == "wheel") {
         e.kind = K::wheel;
         if (!(in >> e.x)) { why = "expected wheel NOTCHES"; return false; }
@@ -47,6 +67,22 @@ bool parse_line(std::istringstream& in, HeadlessEvent& e, std::string& why) {
         if (!(in >> arg) || !parse_answer(arg, e.answer)) { why = "expected answer ok|cancel|yes|no"; return false; }
     } else if (verb == "quit") {
         e.kind = K::quit;
+    } else if (verb == "pad") {
+        std::string what;
+        if (!(in >> what)) { why = "expected pad axis|down|up"; return false; }
+        if (what == "axis") {
+            e.kind = K::pad_axis;
+            if (!(in >> arg >> e.x) || (arg != "x" && arg != "y")) { why = "expected pad axis x|y VALUE"; return false; }
+            e.key = arg == "x" ? 0 : 1;
+        } else if (what == "down" || what == "up") {
+            e.kind = what == "down" ? K::pad_down : K::pad_up;
+            if (!(in >> e.key) || e.key < 0 || e.key > 31) { why = "expected pad down|up BUTTON (0-31)"; return false; }
+        } else {
+            why = "expected pad axis|down|up";
+            return false;
+        }
+    } else if (parse_window_verb(verb, in, e)) {
+        e.kind = K::window;
     } else {
         why = "unknown verb " + verb;
         return false;

@@ -15,6 +15,12 @@ struct InputState {
     u8 keys[256] = {};
     PlatMouse mouse;
     int wheel = 0;
+    PlatController pad;
+};
+
+struct WindowEvent {
+    u32 message = 0;
+    std::uintptr_t wparam = 0;
 };
 
 struct State {
@@ -28,6 +34,10 @@ struct State {
     std::atomic<bool> close_posted{false};
     std::atomic<bool> close_handled{false};   // the window procedure returned from WM_CLOSE
     std::atomic<bool> waiting_for_thread{false};
+    std::vector<WindowEvent> window_events;   // from the journal, delivered at the clock thread's next sleep
+    HeadlessWindowInfo window;
+    std::vector<u32> frame;                   // last presented frame
+    bool pad_open = false;
 };
 
 State& state();
@@ -36,5 +46,13 @@ State& state();
 // the window thread has either refused it or begun waiting for that thread to
 // end, so the run stops at the same point every time.
 void request_close_and_wait();
+
+// Called by the clock thread after each sleep has moved the virtual clock:
+// delivers the journal's window events and the timer ticks now due to the
+// window thread, each waited for, so that every run sees them at the same time.
+void after_clock_advance();
+
+// Resets the window, timers and message queue for a new run.
+void reset_window();
 
 }  // namespace headless
