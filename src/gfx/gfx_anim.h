@@ -1,5 +1,0 @@
-// Animation slots.
-#pragma once
-
-// Empties every animation slot.
-void gfx_clear_anims();
