@@ -39,6 +39,7 @@ struct HeadlessConfig {
     bool fullscreen_refused = false;  // the display refuses full screen
     bool keyboard_missing = false;    // the system reports no keyboard
     int controller_axes = 0, controller_buttons = 0;  // 0 axes: no controller attached
+    bool sound_device = true;  // false: the sound device cannot be opened
 };
 
 // What the headless window looks like now (for tests).
@@ -73,3 +74,11 @@ struct HeadlessMessageBox {
 std::vector<HeadlessMessageBox> headless_message_boxes();
 // Sets the virtual clock (milliseconds).
 void headless_set_time(u32 ms);
+
+// The headless sound device's output since the backend was configured:
+// 44,100 Hz stereo 16-bit samples, interleaved, one per virtual millisecond's share.
+std::vector<s16> headless_sound_capture();
+// A 16-bit stereo 44,100 Hz WAV file of samples.
+std::vector<u8> headless_wav_bytes(const std::vector<s16>& samples);
+// Writes the whole capture as a WAV file; false when it cannot be written.
+bool headless_sound_write_wav(const std::string& path);

@@ -17,11 +17,17 @@ void plat_set_clock_thread() { g_clock_thread.store(std::this_thread::get_id());
 
 void plat_sleep_ms(u32 ms) {
     if (std::this_thread::get_id() == g_clock_thread.load()) {
-        g_virtual_ms.fetch_add(ms, std::memory_order_acq_rel);
+        // One millisecond at a time, so the sound device mixes each span as it passes.
+        for (u32 i = 0; i < ms; ++i) {
+            g_virtual_ms.fetch_add(1, std::memory_order_acq_rel);
+            headless::sound_clock_step(1);
+        }
+        if (ms == 0) headless::sound_clock_step(0);
         headless::after_clock_advance();
         std::this_thread::yield();
         return;
     }
+    if (headless::sound_service_sleep()) return;
     // Other threads wait in real time; they never move the virtual clock.
     std::this_thread::sleep_for(std::chrono::milliseconds(ms == 0 ? 0 : 1));
     if (ms == 0) std::this_thread::yield();

@@ -70,6 +70,7 @@ void headless_configure(const HeadlessConfig& config) {
             headless::apply_event(s, events[s.next_event++]);
     }
     headless::reset_window();
+    headless::sound_reset();
 }
 
 u32 headless_frame_count() { return state().frames.load(); }

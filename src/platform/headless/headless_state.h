@@ -55,4 +55,14 @@ void after_clock_advance();
 // Resets the window, timers and message queue for a new run.
 void reset_window();
 
+// The sound device's hooks into the virtual clock (headless_sound.cpp).
+// Called by the clock thread for every millisecond it advances (and with 0 for
+// a yield): mixes that span and lets the servicing thread catch up.
+void sound_clock_step(u32 ms);
+// A sleep of the servicing thread: waits for the clock's next step. False
+// when the calling thread is not the servicing thread.
+bool sound_service_sleep();
+// Clears the captured mix (a new run).
+void sound_reset();
+
 }  // namespace headless
