@@ -1,7 +1,7 @@
 // veltrane_headless: the whole program on the headless backend, driven by an
 // input journal with a virtual clock, for tests and automated runs.
 //
-//   veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] CONTENT_DIR
+//   veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] [--wav FILE] CONTENT_DIR
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +19,13 @@ struct Options {
     u32 frames = 0;
     std::string journal;
     std::string dump_state;
+    std::string wav;
     std::string content_dir;
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] CONTENT_DIR\n");
+                 "usage: veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] [--wav FILE] CONTENT_DIR\n");
 }
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -55,6 +56,10 @@ bool parse_options(int argc, char** argv, Options& options) {
             const char* v = value("--dump-state");
             if (v == nullptr) return false;
             options.dump_state = v;
+        } else if (arg == "--wav") {
+            const char* v = value("--wav");
+            if (v == nullptr) return false;
+            options.wav = v;
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "veltrane_headless: unknown option %s\n", arg.c_str());
             return false;
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
     if (!options.journal.empty() && !load_journal(options.journal, config)) return 2;
     std::string dump_path = options.dump_state;
     if (!dump_path.empty() && dump_path[0] != '/') dump_path = plat_game_folder() + "/" + dump_path;
+    std::string wav_path = options.wav;
+    if (!wav_path.empty() && wav_path[0] != '/') wav_path = plat_game_folder() + "/" + wav_path;
 
     if (!plat_is_directory(options.content_dir)) {
         std::fprintf(stderr, "veltrane_headless: %s is not a folder\n", options.content_dir.c_str());
@@ -110,6 +117,10 @@ int main(int argc, char** argv) {
 
     if (!dump_path.empty() && !plat_write_all(dump_path, &g_game_state, sizeof g_game_state)) {
         std::fprintf(stderr, "veltrane_headless: cannot write %s\n", dump_path.c_str());
+        return 2;
+    }
+    if (!wav_path.empty() && !headless_sound_write_wav(wav_path)) {
+        std::fprintf(stderr, "veltrane_headless: cannot write %s\n", wav_path.c_str());
         return 2;
     }
     return result;

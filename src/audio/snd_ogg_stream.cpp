@@ -99,11 +99,13 @@ bool create_device(OggStream& s) {
     return plat_sound_buffer_set_notifications(s.buffer, 2, offsets, s.half_events);
 }
 
-// Restarts the file from its first byte (looping); the decoder's state carries
-// over, so the last block of the pass overlaps the first of the next.
+// Restarts the file from its first byte (looping). The decoder restarts too:
+// carrying its overlap over would blend the last block's padding past the end
+// into the new pass (a click and a few extra milliseconds at every loop).
 void restart_file(OggStream& s) {
     ogg_stream_reset(&s.stream);
     ogg_sync_reset(&s.sync);
+    vorbis_synthesis_restart(&s.dsp);
     s.source_pos = 0;
     s.audio_since_restart = false;
 }

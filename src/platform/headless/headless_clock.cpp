@@ -28,6 +28,7 @@ void plat_sleep_ms(u32 ms) {
         return;
     }
     if (headless::sound_service_sleep()) return;
+    if (ms == 0) headless::sound_clock_step(0);  // a poster's yield lets the sound worker run
     // Other threads wait in real time; they never move the virtual clock.
     std::this_thread::sleep_for(std::chrono::milliseconds(ms == 0 ? 0 : 1));
     if (ms == 0) std::this_thread::yield();
