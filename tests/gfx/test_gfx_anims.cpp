@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/arc_content_folder.h"
 #include "gfx/gfx_anims.h"
 #include "plat_thread.h"
 #include "vt_anim.h"
@@ -136,4 +137,25 @@ TEST(AnimData, DamagedFilesAreNoAnimation) {
     EXPECT_EQ(gfx_anim_track_length(good.data(), 0), 2);
     EXPECT_EQ(gfx_anim_track_length(good.data(), 1), 3);
     EXPECT_EQ(gfx_anim_track_length(good.data(), 6), 0);
+}
+
+using AnimLoad = ContentFolder;
+
+TEST_F(AnimLoad, LooseFilesLoadAndDamagedOnesAreRefused) {
+    gfx_clear_anims();
+    std::vector<u8> good = vt_tools::encode_anim(character_anim(2, 2, 3));
+    write("data/ANM/ANM00005.BIN", good);
+    write("data/ANM/ANM00006.BIN", std::vector<u8>(good.begin(), good.end() - 3));
+    gfx_load_anim(1, 5);
+    ASSERT_NE(g_anim_data[1], nullptr);
+    EXPECT_NE(g_anim_data_owned[1], 0);
+    EXPECT_EQ(gfx_anim_track_length(g_anim_data[1], 1), 3);
+    gfx_load_anim(1, 6);  // replaces the data of picture 5
+    EXPECT_EQ(g_anim_data[1], nullptr);
+    gfx_load_anim(2, 7);  // no such file
+    EXPECT_EQ(g_anim_data[2], nullptr);
+    gfx_load_anim(16, 5);
+    gfx_load_anim(-1, 5);
+    gfx_release_anim(1);
+    gfx_clear_anims();
 }
