@@ -39,7 +39,13 @@ std::string truncated_name(const char* name) {
 std::vector<FontFace> japanese_faces() {
     std::lock_guard<std::mutex> guard(g_fc_mutex);
     std::vector<FontFace> faces;
-    if (!FcInit()) return faces;
+    static const bool initialised = [] {
+        if (!FcInit()) return false;
+        // Fontconfig keeps its configuration until FcFini; release it at exit.
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    if (!initialised) return faces;
     FcPattern* pattern = FcPatternCreate();
     FcLangSet* langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
