@@ -1,0 +1,79 @@
+// Frame dumps of the headless runner: presented frames written as PNG files.
+#include <png.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "plat_headless.h"
+#include "plat_headless_device.h"
+#include "soft/soft_config.h"
+
+namespace {
+
+std::mutex g_dump_mutex;
+std::vector<HeadlessFrameDump> g_dumps;
+std::vector<bool> g_written;
+u32 g_presented = 0;
+
+void on_present(const u32* argb, int width, int height) {
+    u32 frame = headless_frame_count();
+    std::lock_guard<std::mutex> hold(g_dump_mutex);
+    ++g_presented;
+    for (size_t i = 0; i < g_dumps.size(); ++i) {
+        if (g_dumps[i].frame != frame) continue;
+        if (headless_write_png(g_dumps[i].path, argb, width, height)) g_written[i] = true;
+        else std::fprintf(stderr, "veltrane_headless: cannot write %s\n", g_dumps[i].path.c_str());
+    }
+}
+
+}  // namespace
+
+void headless_set_frame_dumps(const std::vector<HeadlessFrameDump>& dumps) {
+    std::lock_guard<std::mutex> hold(g_dump_mutex);
+    g_dumps = dumps;
+    g_written.assign(dumps.size(), false);
+    g_presented = 0;
+    soft::set_present_observer(on_present);
+}
+
+std::vector<HeadlessFrameDump> headless_missing_frame_dumps() {
+    std::lock_guard<std::mutex> hold(g_dump_mutex);
+    std::vector<HeadlessFrameDump> missing;
+    for (size_t i = 0; i < g_dumps.size(); ++i)
+        if (!g_written[i]) missing.push_back(g_dumps[i]);
+    return missing;
+}
+
+u32 headless_presented_count() {
+    std::lock_guard<std::mutex> hold(g_dump_mutex);
+    return g_presented;
+}
+
+bool headless_write_png(const std::string& path, const u32* argb, int width, int height) {
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);  // before setjmp: no object is skipped
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            u32 p = argb[static_cast<size_t>(y) * width + x];
+            row[3 * x] = static_cast<png_byte>(p >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(p >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}

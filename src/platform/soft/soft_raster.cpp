@@ -1,0 +1,240 @@
+// The software rasteriser: triangles by edge functions, axis-aligned quads by
+// a faster path that yields the same pixels.
+#include "soft/soft_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace soft {
+
+bool g_fast_rectangles = true;
+
+namespace {
+
+using s128 = __int128;
+
+constexpr s64 kSub = 16;                      // sub-pixel steps per pixel
+constexpr double kTexelScale = 256.0 * 65536.0;  // u*256 with 16 fraction bits
+constexpr s64 kTexelOne = 65536;
+constexpr double kPositionLimit = 1 << 20;       // pixels; keeps products inside 128 bits
+constexpr int kMaxSpan = 4096;
+
+struct Vert {
+    s64 x = 0, y = 0;  // 1/16 pixel
+    s64 u = 0, v = 0;  // texels, 16 fraction bits
+    s32 c[4] = {};     // a, r, g, b
+};
+
+template <class T>
+T floor_div(T n, T d) {  // d > 0
+    T q = n / d;
+    if (n % d != 0 && n < 0) --q;
+    return q;
+}
+
+s64 to_fixed(float f, double scale, double limit) {
+    double d = static_cast<double>(f);
+    if (!std::isfinite(d)) return 0;
+    d = std::clamp(d, -limit, limit);
+    return static_cast<s64>(std::llrint(d * scale));
+}
+
+Vert load(const u8* base, u32 stride, u32 index) {
+    const u8* p = base + static_cast<size_t>(index) * stride;
+    float x, y, u, v;
+    u32 diffuse;
+    std::memcpy(&x, p, 4);
+    std::memcpy(&y, p + 4, 4);
+    std::memcpy(&diffuse, p + 16, 4);
+    std::memcpy(&u, p + 20, 4);
+    std::memcpy(&v, p + 24, 4);
+    Vert out;
+    out.x = to_fixed(x, kSub, kPositionLimit);
+    out.y = to_fixed(y, kSub, kPositionLimit);
+    out.u = to_fixed(u, kTexelScale, 256.0);
+    out.v = to_fixed(v, kTexelScale, 256.0);
+    out.c[0] = static_cast<s32>(diffuse >> 24);
+    out.c[1] = static_cast<s32>((diffuse >> 16) & 255);
+    out.c[2] = static_cast<s32>((diffuse >> 8) & 255);
+    out.c[3] = static_cast<s32>(diffuse & 255);
+    return out;
+}
+
+u32 pack(const s32 c[4]) {
+    return static_cast<u32>(c[0]) << 24 | static_cast<u32>(c[1]) << 16 | static_cast<u32>(c[2]) << 8 |
+           static_cast<u32>(c[3]);
+}
+
+// Texel times diffuse, per channel.
+inline u32 shade(u32 texel, u32 diffuse) {
+    if (diffuse == 0xFFFFFFFFu) return texel;
+    u32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= div255(((texel >> shift) & 255) * ((diffuse >> shift) & 255)) << shift;
+    return out;
+}
+
+inline void put(u32& dst, u32 src, bool blend) {
+    u32 sa = src >> 24;
+    if (!blend || sa == 255) {
+        dst = src;
+        return;
+    }
+    if (sa == 0) return;
+    u32 ia = 255 - sa;
+    u32 d = dst;
+    u32 a = div255(sa * sa + (d >> 24) * ia);
+    u32 r = div255(((src >> 16) & 255) * sa + ((d >> 16) & 255) * ia);
+    u32 g = div255(((src >> 8) & 255) * sa + ((d >> 8) & 255) * ia);
+    u32 b = div255((src & 255) * sa + (d & 255) * ia);
+    dst = a << 24 | r << 16 | g << 8 | b;
+}
+
+inline u32 sample(const u32* texels, s64 tu, s64 tv) {
+    if (texels == nullptr) return 0xFFFFFFFFu;
+    return texels[(tv & 255) * 256 + (tu & 255)];
+}
+
+s32 round_channel(s128 numerator, s128 denominator) {  // round(n / d), d > 0, to 0..255
+    s128 value = floor_div<s128>(2 * numerator + denominator, 2 * denominator);
+    return static_cast<s32>(std::clamp<s128>(value, 0, 255));
+}
+
+struct Edge {
+    s64 dx, dy, ox, oy;
+    bool inclusive;  // top or left edge
+    s64 at(s64 px, s64 py) const { return dx * (py - oy) - dy * (px - ox); }
+    bool covers(s64 e) const { return e > 0 || (e == 0 && inclusive); }
+};
+
+Edge make_edge(const Vert& p, const Vert& q) {
+    Edge e{q.x - p.x, q.y - p.y, p.x, p.y, false};
+    e.inclusive = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+    return e;
+}
+
+void draw_triangle(const RasterTarget& t, const RasterState& st, const u32* texels, Vert a, Vert b, Vert c) {
+    s64 area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (area == 0) return;
+    // area > 0: clockwise on screen (y grows downwards).
+    if (area < 0) {
+        if (st.cull == 3) return;
+        std::swap(b, c);
+        area = -area;
+    } else if (st.cull == 2) {
+        return;
+    }
+    s64 min_x = std::min({a.x, b.x, c.x}), max_x = std::max({a.x, b.x, c.x});
+    s64 min_y = std::min({a.y, b.y, c.y}), max_y = std::max({a.y, b.y, c.y});
+    s64 x0 = std::max<s64>(t.clip_x0, -floor_div<s64>(-min_x, kSub));
+    s64 x1 = std::min<s64>(t.clip_x1 - 1, floor_div<s64>(max_x, kSub));
+    s64 y0 = std::max<s64>(t.clip_y0, -floor_div<s64>(-min_y, kSub));
+    s64 y1 = std::min<s64>(t.clip_y1 - 1, floor_div<s64>(max_y, kSub));
+    Edge ebc = make_edge(b, c), eca = make_edge(c, a), eab = make_edge(a, b);
+    s128 texel_den = static_cast<s128>(area) * kTexelOne;
+    for (s64 y = y0; y <= y1; ++y) {
+        u32* row = t.pixels + y * t.width;
+        for (s64 x = x0; x <= x1; ++x) {
+            s64 px = x * kSub, py = y * kSub;
+            s64 wa = ebc.at(px, py), wb = eca.at(px, py), wc = eab.at(px, py);
+            if (!ebc.covers(wa) || !eca.covers(wb) || !eab.covers(wc)) continue;
+            s64 tu = static_cast<s64>(floor_div<s128>(
+                static_cast<s128>(wa) * a.u + static_cast<s128>(wb) * b.u + static_cast<s128>(wc) * c.u, texel_den));
+            s64 tv = static_cast<s64>(floor_div<s128>(
+                static_cast<s128>(wa) * a.v + static_cast<s128>(wb) * b.v + static_cast<s128>(wc) * c.v, texel_den));
+            s32 col[4];
+            for (int k = 0; k < 4; ++k)
+                col[k] = round_channel(static_cast<s128>(wa) * a.c[k] + static_cast<s128>(wb) * b.c[k] +
+                                           static_cast<s128>(wc) * c.c[k],
+                                       area);
+            put(row[x], shade(sample(texels, tu, tv), pack(col)), st.blend);
+        }
+    }
+}
+
+bool same_colour(const Vert& p, const Vert& q) { return std::equal(p.c, p.c + 4, q.c); }
+
+// Value at 1/16-pixel position p of the linear function that is f0 at p0 and f1 at p0 + d.
+s64 texel_at(s64 p, s64 p0, s64 d, s64 f0, s64 f1) {
+    return floor_div<s64>(f0 * d + (p - p0) * (f1 - f0), d * kTexelOne);
+}
+
+u32 colour_at(s64 p, s64 p0, s64 d, const Vert& v0, const Vert& v1) {
+    s32 c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = round_channel(static_cast<s128>(v0.c[k]) * d + static_cast<s128>(p - p0) * (v1.c[k] - v0.c[k]), d);
+    return pack(c);
+}
+
+// A quad top-left, top-right, bottom-left, bottom-right drawn as the two
+// triangles (tl, tr, bl) and (br, bl, tr). When it is an upright rectangle
+// whose texture coordinates and colours each vary along one axis only, every
+// pixel's values are those of one linear function in x (or y), so they are
+// computed per column and row. False: not such a quad.
+bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* texels, const Vert q[4]) {
+    const Vert &tl = q[0], &tr = q[1], &bl = q[2], &br = q[3];
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
+    if (tl.x >= tr.x || tl.y >= bl.y) return false;
+    if (tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v) return false;
+    bool along_x = same_colour(tl, bl) && same_colour(tr, br);
+    bool along_y = same_colour(tl, tr) && same_colour(bl, br);
+    if (!along_x && !along_y) return false;
+    if (st.cull == 2) return true;  // both triangles wind clockwise
+    // Centres on the left and top edges are inside, on the right and bottom edges outside.
+    s64 x0 = std::max<s64>(t.clip_x0, -floor_div<s64>(-tl.x, kSub));
+    s64 x1 = std::min<s64>(t.clip_x1, -floor_div<s64>(-tr.x, kSub));
+    s64 y0 = std::max<s64>(t.clip_y0, -floor_div<s64>(-tl.y, kSub));
+    s64 y1 = std::min<s64>(t.clip_y1, -floor_div<s64>(-bl.y, kSub));
+    if (x0 >= x1 || y0 >= y1) return true;
+    if (x1 - x0 > kMaxSpan) return false;
+    s64 dx = tr.x - tl.x, dy = bl.y - tl.y;
+    s32 column_texel[kMaxSpan];
+    u32 column_colour[kMaxSpan];
+    for (s64 x = x0; x < x1; ++x) {
+        column_texel[x - x0] = static_cast<s32>(texel_at(x * kSub, tl.x, dx, tl.u, tr.u) & 255);
+        if (!along_y) column_colour[x - x0] = colour_at(x * kSub, tl.x, dx, tl, tr);
+    }
+    for (s64 y = y0; y < y1; ++y) {
+        s64 tv = texel_at(y * kSub, tl.y, dy, tl.v, bl.v) & 255;
+        u32 row_colour = along_y ? colour_at(y * kSub, tl.y, dy, tl, bl) : 0;
+        const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
+        u32* row = t.pixels + y * t.width;
+        for (s64 x = x0; x < x1; ++x) {
+            u32 texel = texel_row != nullptr ? texel_row[column_texel[x - x0]] : 0xFFFFFFFFu;
+            u32 diffuse = along_y ? row_colour : column_colour[x - x0];
+            put(row[x], shade(texel, diffuse), st.blend);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void draw_triangles(const RasterTarget& target, const RasterState& state, const u32* texels,
+                    const void* vertices, u32 stride, u32 vertex_count, const u16* indices,
+                    u32 triangle_count) {
+    const u8* base = static_cast<const u8*>(vertices);
+    for (u32 i = 0; i < triangle_count; ++i) {
+        const u16* tri = indices + 3 * i;
+        if (g_fast_rectangles && i + 1 < triangle_count) {
+            const u16* next = tri + 3;
+            u32 b = tri[0];
+            if (tri[1] == b + 1 && tri[2] == b + 2 && next[0] == b + 3 && next[1] == b + 2 && next[2] == b + 1 &&
+                b + 3 < vertex_count) {
+                Vert quad[4] = {load(base, stride, b), load(base, stride, b + 1), load(base, stride, b + 2),
+                                load(base, stride, b + 3)};
+                if (draw_rectangle(target, state, texels, quad)) {
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        if (tri[0] >= vertex_count || tri[1] >= vertex_count || tri[2] >= vertex_count) continue;
+        draw_triangle(target, state, texels, load(base, stride, tri[0]), load(base, stride, tri[1]),
+                      load(base, stride, tri[2]));
+    }
+}
+
+}  // namespace soft
