@@ -1,7 +1,8 @@
 // veltrane_headless: the whole program on the headless backend, driven by an
 // input journal with a virtual clock, for tests and automated runs.
 //
-//   veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] [--wav FILE] CONTENT_DIR
+//   veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] [--wav FILE]
+//                     [--dump-frame N:FILE]... CONTENT_DIR
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "app/app_main.h"
 #include "plat_file.h"
 #include "plat_headless.h"
+#include "plat_headless_device.h"
 #include "script/vm_game_state.h"
 
 namespace {
@@ -20,12 +22,25 @@ struct Options {
     std::string journal;
     std::string dump_state;
     std::string wav;
+    std::vector<HeadlessFrameDump> frame_dumps;
     std::string content_dir;
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] [--wav FILE] CONTENT_DIR\n");
+                 "usage: veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] [--wav FILE]\n"
+                 "                         [--dump-frame N:FILE]... CONTENT_DIR\n");
+}
+
+// "N:FILE": the frame presented by frame step N (from 1) goes to FILE.
+bool parse_frame_dump(const char* text, HeadlessFrameDump& out) {
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr || colon == text || colon[1] == 0) return false;
+    std::string number(text, colon);
+    if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9) return false;
+    out.frame = static_cast<u32>(std::strtoul(number.c_str(), nullptr, 10));
+    out.path = colon + 1;
+    return out.frame >= 1;
 }
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -60,6 +75,15 @@ bool parse_options(int argc, char** argv, Options& options) {
             const char* v = value("--wav");
             if (v == nullptr) return false;
             options.wav = v;
+        } else if (arg == "--dump-frame") {
+            const char* v = value("--dump-frame");
+            if (v == nullptr) return false;
+            HeadlessFrameDump dump;
+            if (!parse_frame_dump(v, dump)) {
+                std::fprintf(stderr, "veltrane_headless: --dump-frame takes N:FILE with N from 1\n");
+                return false;
+            }
+            options.frame_dumps.push_back(dump);
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "veltrane_headless: unknown option %s\n", arg.c_str());
             return false;
@@ -106,12 +130,16 @@ int main(int argc, char** argv) {
     std::string wav_path = options.wav;
     if (!wav_path.empty() && wav_path[0] != '/') wav_path = plat_game_folder() + "/" + wav_path;
 
+    for (HeadlessFrameDump& dump : options.frame_dumps)
+        if (dump.path[0] != '/') dump.path = plat_game_folder() + "/" + dump.path;
+
     if (!plat_is_directory(options.content_dir)) {
         std::fprintf(stderr, "veltrane_headless: %s is not a folder\n", options.content_dir.c_str());
         return 2;
     }
     plat_set_game_folder(plat_resolve_path(options.content_dir));
     headless_configure(config);
+    headless_set_frame_dumps(options.frame_dumps);
 
     int result = app_run() != 0 ? 1 : 0;
 
@@ -123,5 +151,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "veltrane_headless: cannot write %s\n", wav_path.c_str());
         return 2;
     }
+    for (const HeadlessFrameDump& dump : headless_missing_frame_dumps())
+        std::fprintf(stderr, "veltrane_headless: frame %u was not presented; %s not written\n", dump.frame,
+                     dump.path.c_str());
     return result;
 }
