@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "app/app_system_file.h"
 #include "app/arc_loader.h"
@@ -261,6 +262,28 @@ TEST_F(SoundChannels, FadeInStartedBeforeThePlayBeginsQuiet) {
     snd_play_bgm(1);
     EXPECT_EQ(g_bgm_fade.mode, SOUND_FADE_NONE);
     EXPECT_EQ(g_ogg_streams[kSoundBgm].volume, 0);
+}
+
+// The worker ends one-shots while the poster starts new plays on the same
+// channel, on threads that really run side by side (the clock has its own thread).
+TEST_F(SoundChannels, OneShotEndingDuringANewPlayIsSafe) {
+    headless_configure(HeadlessConfig{});
+    std::atomic<bool> stop{false};
+    std::thread clock([&] {
+        plat_set_clock_thread();
+        while (!stop.load()) plat_sleep_ms(1);
+    });
+    ASSERT_EQ(snd_startup(), 0);
+    for (int i = 0; i < 30; ++i) {
+        u32 start = plat_time_ms();
+        snd_play_se1(1, 0);
+        // Play the next one around the moment this one (0.3 s) ends.
+        while (plat_time_ms() - start < 296u + static_cast<u32>(i % 8)) plat_sleep_ms(0);
+    }
+    EXPECT_EQ(snd_is_se1_playing(), 1);
+    stop.store(true);
+    clock.join();
+    plat_set_clock_thread();
 }
 
 // The same calls on the same clock give the same mix, worker thread and all.

@@ -1,5 +1,6 @@
 // OggStream on the headless device: decoding, the mix, loop restarts, one-shot
 // ends and bad data.
+#include <algorithm>
 #include <cstring>
 
 #include "sound_test_support.h"
@@ -145,6 +146,22 @@ TEST(OggStream, SampleConversionTruncatesAndClamps) {
     EXPECT_EQ(snd_ogg_sample_to_s16(NAN), 0);
 }
 
+// Rewrites bytes of the identification header (the first page's packet) and
+// recomputes the page checksum, so the sync layer accepts the page.
+std::vector<u8> with_id_header_byte(std::vector<u8> file, size_t at, std::vector<u8> bytes) {
+    size_t header_len = 27 + file[26];
+    size_t body_len = 0;
+    for (size_t i = 0; i < file[26]; ++i) body_len += file[27 + i];
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(header_len + at));
+    ogg_page page;
+    page.header = file.data();
+    page.header_len = static_cast<long>(header_len);
+    page.body = file.data() + header_len;
+    page.body_len = static_cast<long>(body_len);
+    ogg_page_checksum_set(&page);
+    return file;
+}
+
 // Bad files fail to open (or play silence) and never read outside the file.
 TEST(OggStream, BadDataFailsToOpenOrPlaysSilence) {
     open_test_device();
@@ -162,10 +179,10 @@ TEST(OggStream, BadDataFailsToOpenOrPlaysSilence) {
     // Headers only: the first pages up to the first audio page.
     std::vector<u8> headers = vt_ogg_encode({}, 2, kRate);
     cases.push_back({"headers without audio", headers});
-    // A huge channel count and rate in the identification header.
-    std::vector<u8> huge = good;
-    huge[28 + 11] = 0xFF;  // channels (the header packet starts after the 28-byte page header)
-    cases.push_back({"huge channel count", huge});
+    // Huge values in the identification header, on a page with a valid checksum.
+    cases.push_back({"255 channels", with_id_header_byte(good, 11, {0xFF})});
+    cases.push_back({"rate 2^31 - 1", with_id_header_byte(good, 12, {0xFF, 0xFF, 0xFF, 0x7F})});
+    cases.push_back({"rate 0", with_id_header_byte(good, 12, {0, 0, 0, 0})});
     std::vector<u8> damaged = good;
     for (size_t i = 6000; i < damaged.size(); i += 97) damaged[i] ^= 0x5A;
     cases.push_back({"damaged audio pages", damaged});

@@ -130,6 +130,27 @@ std::vector<float> vt_ogg_decode_reference(const std::vector<u8>& file, int* cha
     return out;
 }
 
+s64 vt_ogg_reference_sum(const std::vector<u8>& file, s16 (*convert)(float)) {
+    MemoryFile mem{&file, 0};
+    ov_callbacks callbacks{mem_read, mem_seek, nullptr, mem_tell};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&mem, &vf, nullptr, 0, callbacks) != 0) return 0;
+    int channels = ov_info(&vf, -1)->channels;
+    s16 block[4096];
+    s64 sum = 0;
+    int section = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        long n = ov_read_float(&vf, &pcm, 4096 / channels, &section);
+        if (n <= 0) break;
+        for (long f = 0; f < n; ++f)
+            for (int c = 0; c < channels; ++c) block[f * channels + c] = convert(pcm[c][f]);
+        for (long i = 0; i < n * channels; ++i) sum += block[i];
+    }
+    ov_clear(&vf);
+    return sum;
+}
+
 std::vector<float> vt_tone(double hz, double amplitude, int frames, int channels, int rate) {
     std::vector<float> out(static_cast<size_t>(frames) * channels);
     for (int f = 0; f < frames; ++f) {

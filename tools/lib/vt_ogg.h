@@ -14,6 +14,10 @@ std::vector<u8> vt_ogg_encode(const std::vector<float>& interleaved, int channel
 // channels_out and rate_out (optional) receive the stream's format.
 std::vector<float> vt_ogg_decode_reference(const std::vector<u8>& file, int* channels_out = nullptr,
                                            int* rate_out = nullptr);
+// Decodes a whole file with libvorbisfile, converting each sample with
+// convert into a block of 16-bit samples; returns the sum of all samples
+// (0 on failure). For comparisons and benchmarks.
+s64 vt_ogg_reference_sum(const std::vector<u8>& file, s16 (*convert)(float));
 // A sine tone of frames frames, the same on every channel.
 std::vector<float> vt_tone(double hz, double amplitude, int frames, int channels, int rate);
 

@@ -1,0 +1,45 @@
+// The sound device on SDL: the output at the primary format plays the shared mixer.
+#include <SDL.h>
+
+#include "plat_sound.h"
+#include "sdl_sound_output.h"
+
+namespace {
+bool g_created = false;  // the audio subsystem is up (plat_sound_create to release)
+}
+
+bool plat_sound_create() {
+    if (g_created) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    g_created = true;
+    return true;
+}
+
+bool plat_sound_get_caps(PlatSoundCaps* caps) {
+    if (caps == nullptr || !g_created) return false;
+    // SDL converts the mix to whatever the hardware takes.
+    caps->max_secondary_rate = 192000;
+    caps->primary_16bit = true;
+    caps->primary_8bit = true;
+    caps->primary_stereo = true;
+    caps->primary_mono = true;
+    return true;
+}
+
+bool plat_sound_set_primary_format(const PlatSoundFormat& format) {
+    if (!g_created || (format.channels != 1 && format.channels != 2)) return false;
+    sdl_sound_output_close();
+    return sdl_sound_output_open(format.rate, format.channels);
+}
+
+bool plat_sound_start() { return sdl_sound_output_start(); }
+
+void plat_sound_release() {
+    sdl_sound_output_close();
+    if (g_created) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_created = false;
+}
+
+// The real device plays in real time: the servicing thread needs no pacing.
+void plat_sound_enter_service_thread() {}
+void plat_sound_leave_service_thread() {}

@@ -1,0 +1,51 @@
+// The SDL audio output: SDL's audio callback runs the shared mixer.
+#include "sdl_sound_output.h"
+
+#include <SDL.h>
+
+#include "common/plat_sound_mixer.h"
+
+namespace {
+// Per open output: set by sdl_sound_output_open, cleared by close.
+SDL_AudioDeviceID g_device = 0;
+bool g_subsystem = false;
+u32 g_channels = 2;
+u32 g_rate = 44100;
+
+void SDLCALL fill(void*, Uint8* stream, int len) {
+    u32 frames = static_cast<u32>(len) / (2 * g_channels);
+    sound_mixer_mix(reinterpret_cast<s16*>(stream), frames, g_rate, g_channels);
+}
+}  // namespace
+
+bool sdl_sound_output_open(u32 rate, u32 channels) {
+    if (g_device != 0) return false;
+    if (!g_subsystem) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        g_subsystem = true;
+    }
+    g_rate = rate;
+    g_channels = channels == 1 ? 1 : 2;
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(g_channels);
+    want.samples = 1024;
+    want.callback = fill;
+    SDL_AudioSpec have{};
+    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return g_device != 0;
+}
+
+bool sdl_sound_output_start() {
+    if (g_device == 0) return false;
+    SDL_PauseAudioDevice(g_device, 0);
+    return true;
+}
+
+void sdl_sound_output_close() {
+    if (g_device != 0) SDL_CloseAudioDevice(g_device);
+    g_device = 0;
+    if (g_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_subsystem = false;
+}

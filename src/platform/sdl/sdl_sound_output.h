@@ -1,0 +1,12 @@
+// The SDL audio output that plays the shared mixer (used by the SDL sound
+// device and by its test).
+#pragma once
+
+#include "plat_types.h"
+
+// Opens the default output at rate and channels (16-bit), pulling from the
+// mixer in SDL's audio callback; paused until started. SDL converts to the
+// hardware's own format when it differs.
+bool sdl_sound_output_open(u32 rate, u32 channels);
+bool sdl_sound_output_start();
+void sdl_sound_output_close();

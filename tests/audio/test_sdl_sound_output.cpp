@@ -1,0 +1,43 @@
+// The real output: a generated Ogg file played through SDL's audio callback
+// into SDL's disk driver, which writes what the device would hear.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "plat_file.h"
+#include "sdl/sdl_sound_output.h"
+#include "sound_test_support.h"
+
+namespace {
+
+TEST(SdlSoundOutput, PlaysAStreamIntoTheDiskDriver) {
+    std::string out = testing::TempDir() + "vt_sdl_audio_" + std::to_string(::getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    if (!sdl_sound_output_open(44100, 2)) GTEST_SKIP() << "SDL has no disk audio driver here";
+    std::vector<u8> file = vt_ogg_encode(vt_tone(440, 0.5, 44100, 2, 44100), 2, 44100);
+    {
+        OggStream s;
+        ASSERT_EQ(snd_ogg_stream_attach(s, file.data(), static_cast<u32>(file.size()), 1), 1);
+        ASSERT_EQ(snd_ogg_stream_open_and_play(s), 1);
+        ASSERT_TRUE(sdl_sound_output_start());
+        // Real time: the worker's refill rhythm, for a little over one buffer.
+        for (int i = 0; i < 900; ++i) {
+            snd_ogg_stream_update(s);
+            usleep(1000);
+        }
+        snd_ogg_stream_close(s);
+    }
+    sdl_sound_output_close();
+    std::vector<u8> raw;
+    ASSERT_TRUE(plat_read_all(out, raw));
+    std::filesystem::remove(out);
+    ASSERT_GT(raw.size(), 44100u);  // at least a quarter second was written
+    std::vector<s16> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    EXPECT_GT(rms(samples, 0, samples.size() / 2, 0), 3000.0);
+}
+
+}  // namespace
