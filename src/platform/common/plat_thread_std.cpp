@@ -74,7 +74,9 @@ bool plat_event_wait(PlatEvent* event, u32 timeout_ms) {
     std::unique_lock<std::mutex> hold(event->mutex);
     auto is_set = [event] { return event->set; };
     bool signalled;
-    if (timeout_ms == plat_wait_forever) {
+    if (timeout_ms == 0) {
+        signalled = event->set;  // a poll: a timed wait would still cost a trip through the scheduler
+    } else if (timeout_ms == plat_wait_forever) {
         event->changed.wait(hold, is_set);
         signalled = true;
     } else {

@@ -1,6 +1,7 @@
 // The headless sound device: mixes as the virtual clock advances and keeps the
 // whole mix; the servicing thread runs in step with the clock so every run
 // produces the same sound.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,18 +28,36 @@ u64 g_frames_mixed = 0;
 std::vector<s16> g_capture;  // every mixed frame of the run, interleaved stereo
 
 // The servicing thread's step with the clock: the clock thread raises wake_gen
-// and waits until a cycle that began after it (served_gen) is complete.
-bool g_service_active = false;
-std::thread::id g_service_thread;
-u64 g_wake_gen = 0;
-u64 g_started_gen = 0;
-u64 g_served_gen = 0;
+// and waits until a cycle that began after it (served_gen) is complete. Both
+// sides spin briefly before blocking, since a step comes every virtual millisecond.
+std::atomic<bool> g_service_active{false};
+std::thread::id g_service_thread;  // guarded by g_mutex
+std::atomic<u64> g_wake_gen{0};
+std::atomic<u64> g_served_gen{0};
+u64 g_started_gen = 0;  // the servicing thread's own
 
 // A stuck or ended servicing thread never stops the clock for long.
 constexpr auto kServiceWait = std::chrono::seconds(2);
 // An idle servicing thread also runs now and then in real time (a cycle at an
 // unchanged clock changes nothing), so it notices when it is told to end.
 constexpr auto kIdleCycle = std::chrono::milliseconds(50);
+constexpr int kSpins = 4000;
+
+// Spins, then blocks on g_changed, until done() holds or the time-out passes.
+template <class Done, class Duration>
+void wait_until(Done done, Duration timeout) {
+    for (int i = 0; i < kSpins; ++i) {
+        if (done()) return;
+        if (i % 64 == 63) std::this_thread::yield();
+    }
+    std::unique_lock<std::mutex> hold(g_mutex);
+    g_changed.wait_for(hold, timeout, done);
+}
+
+void wake_others() {
+    { std::lock_guard<std::mutex> hold(g_mutex); }
+    g_changed.notify_all();
+}
 
 void mix_to(u64 target_frames) {
     if (target_frames <= g_frames_mixed) return;
@@ -53,24 +72,29 @@ void mix_to(u64 target_frames) {
 namespace headless {
 
 void sound_clock_step(u32 ms) {
-    std::unique_lock<std::mutex> hold(g_mutex);
-    if (ms != 0 && g_started) {
-        g_advanced_ms += ms;
-        mix_to(g_advanced_ms * kRate / 1000);
+    {
+        std::lock_guard<std::mutex> hold(g_mutex);
+        if (ms != 0 && g_started) {
+            g_advanced_ms += ms;
+            mix_to(g_advanced_ms * kRate / 1000);
+        }
     }
-    if (!g_service_active || (ms != 0 && !sound_mixer_streaming())) return;
-    u64 gen = ++g_wake_gen;
-    g_changed.notify_all();
-    g_changed.wait_for(hold, kServiceWait, [gen] { return g_served_gen >= gen || !g_service_active; });
+    if (!g_service_active.load() || (ms != 0 && !sound_mixer_streaming())) return;
+    u64 gen = g_wake_gen.fetch_add(1) + 1;
+    wake_others();
+    wait_until([gen] { return g_served_gen.load() >= gen || !g_service_active.load(); }, kServiceWait);
 }
 
 bool sound_service_sleep() {
-    std::unique_lock<std::mutex> hold(g_mutex);
-    if (!g_service_active || std::this_thread::get_id() != g_service_thread) return false;
-    g_served_gen = g_started_gen;
-    g_changed.notify_all();
-    g_changed.wait_for(hold, kIdleCycle, [] { return g_wake_gen != g_started_gen || !g_service_active; });
-    g_started_gen = g_wake_gen;
+    if (!g_service_active.load()) return false;
+    {
+        std::lock_guard<std::mutex> hold(g_mutex);
+        if (std::this_thread::get_id() != g_service_thread) return false;
+    }
+    g_served_gen.store(g_started_gen);
+    wake_others();
+    wait_until([] { return g_wake_gen.load() != g_started_gen || !g_service_active.load(); }, kIdleCycle);
+    g_started_gen = g_wake_gen.load();
     return true;
 }
 
@@ -125,15 +149,18 @@ void plat_sound_release() {
 void plat_sound_enter_service_thread() {
     std::lock_guard<std::mutex> hold(g_mutex);
     g_service_thread = std::this_thread::get_id();
-    g_service_active = true;
-    g_started_gen = g_served_gen = g_wake_gen;
+    g_started_gen = g_wake_gen.load();
+    g_served_gen.store(g_started_gen);
+    g_service_active.store(true);
 }
 
 void plat_sound_leave_service_thread() {
-    std::lock_guard<std::mutex> hold(g_mutex);
-    if (g_service_thread != std::this_thread::get_id()) return;
-    g_service_active = false;
-    g_service_thread = std::thread::id{};
+    {
+        std::lock_guard<std::mutex> hold(g_mutex);
+        if (g_service_thread != std::this_thread::get_id()) return;
+        g_service_active.store(false);
+        g_service_thread = std::thread::id{};
+    }
     g_changed.notify_all();
 }
 

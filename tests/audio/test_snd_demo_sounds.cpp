@@ -1,0 +1,78 @@
+// The demo's generated sounds, packed into MUSIC.PAC, SE.PAC and VOICE.PAC,
+// play through the channels and the worker from the archives.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/app_system_file.h"
+#include "app/arc_content_table.h"
+#include "audio/snd_channels.h"
+#include "plat_file.h"
+#include "script/vm_game_state.h"
+#include "sound_test_support.h"
+#include "support/run_process.h"
+#include "vt_demo_sounds.h"
+#include "vt_pack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DemoSounds, PlayFromTheArchives) {
+    fs::path folder = fs::path(testing::TempDir()) / ("vt_demo_sounds_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    std::vector<PackEntry> entries = {{2, 1, vt_demo_bgm(), false},
+                                      {7, 1, vt_demo_se(), true},
+                                      {8, 1, vt_demo_voice(), false}};
+    std::string error;
+    ASSERT_TRUE(vt_write_content(folder.string(), entries, nullptr, error)) << error;
+    plat_set_game_folder(folder.string());
+    arc_reset_content_table();
+    g_system_record = SystemRecord{};
+    g_system_record.bgm_volume = g_system_record.se_volume = g_system_record.voice_volume = 127;
+    g_system_record.bgm_on = g_system_record.se_on = g_system_record.voice_on = 1;
+
+    headless_configure(HeadlessConfig{});
+    plat_set_clock_thread();
+    ASSERT_EQ(snd_startup(), 0);
+    snd_play_bgm(1);
+    snd_play_se1(1, 0);
+    snd_play_voice(1);
+    EXPECT_EQ(snd_is_channel_open(kSoundBgm) + snd_is_se1_playing() + snd_is_voice_playing(), 3);
+    plat_sleep_ms(1300);
+    EXPECT_EQ(snd_is_se1_playing() + snd_is_voice_playing(), 0);  // 0.4 s and 1.2 s
+    plat_sleep_ms(8000);
+    EXPECT_EQ(snd_is_channel_open(kSoundBgm), 1);  // the music loops past its 8 s
+    snd_shutdown();
+    std::vector<s16> mix = headless_sound_capture();
+    EXPECT_GT(rms(mix, 0, 44100, 0), 2000.0);
+    EXPECT_GT(rms(mix, 8 * 44100, 9 * 44100, 0), 1000.0);
+    plat_set_game_folder("");
+    arc_reset_content_table();
+    fs::remove_all(folder);
+}
+
+// The runner's --wav writes the run's whole mix as a 44,100 Hz stereo WAV, the
+// same bytes on every run.
+TEST(DemoSounds, RunnerWritesTheSameWavEveryRun) {
+    fs::path folder = fs::path(testing::TempDir()) / ("vt_wav_run_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::vector<u8> runs[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::path wav = folder / ("run" + std::to_string(i) + ".wav");
+        ProcessResult r = run_process(std::string(VT_HEADLESS_EXE) + " --frames 30 --wav " +
+                                      shell_quote(wav.string()) + " " + shell_quote(folder.string()));
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        ASSERT_TRUE(plat_read_all(wav.string(), runs[i]));
+    }
+    ASSERT_GE(runs[0].size(), 44u);
+    EXPECT_EQ(std::string(runs[0].begin(), runs[0].begin() + 4), "RIFF");
+    EXPECT_EQ(runs[0][22], 2);                             // channels
+    EXPECT_EQ(runs[0][24] | runs[0][25] << 8, 44100);      // rate
+    EXPECT_GT(runs[0].size(), 44u + 30 * 17 * 176);        // about 30 frames of 17 ms
+    EXPECT_TRUE(runs[0] == runs[1]);
+    fs::remove_all(folder);
+}
+
+}  // namespace
