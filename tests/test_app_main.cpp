@@ -9,10 +9,12 @@
 #include "app/app_frame.h"
 #include "app/app_main.h"
 #include "app/app_system_file.h"
+#include "plat_file.h"
 #include "plat_headless.h"
 #include "plat_text.h"
 #include "plat_thread.h"
 #include "plat_window.h"
+#include "support/system_pictures_folder.h"
 
 namespace {
 
@@ -83,7 +85,14 @@ TEST(AppStartup, InitReturnsTheStepNumbers) {
     g_display_lock = nullptr;
 }
 
-TEST(AppRun, OpensACentredWindowAndQuitsOnConfirmation) {
+// The game thread of a whole run loads the system pictures and the logo: they are there.
+class AppRun : public testing::Test {
+protected:
+    void SetUp() override { plat_set_game_folder(system_pictures_folder()); }
+    void TearDown() override { plat_set_game_folder(""); }
+};
+
+TEST_F(AppRun, OpensACentredWindowAndQuitsOnConfirmation) {
     HeadlessConfig config;
     config.events = journal("0 answer cancel\n5 quit\n9 quit\n");
     headless_configure(config);
@@ -107,7 +116,7 @@ TEST(AppRun, OpensACentredWindowAndQuitsOnConfirmation) {
     EXPECT_EQ(g_pause_modal.load(), 0);
 }
 
-TEST(AppRun, QuittingWhileMinimizedOrInactiveEnds) {
+TEST_F(AppRun, QuittingWhileMinimizedOrInactiveEnds) {
     for (const char* pause : {"minimize", "deactivate"}) {
         HeadlessConfig config;
         config.events = journal(std::string("4 ") + pause + "\n4 close\n");
@@ -119,7 +128,7 @@ TEST(AppRun, QuittingWhileMinimizedOrInactiveEnds) {
     }
 }
 
-TEST(AppRun, AltEnterTogglesOnEveryRepeatWithOneDisplayChangeEach) {
+TEST_F(AppRun, AltEnterTogglesOnEveryRepeatWithOneDisplayChangeEach) {
     HeadlessConfig config;
     config.events = journal("3 altenter\n3 altenter\n3 altenter\n");
     config.frame_limit = 40;
@@ -134,7 +143,7 @@ TEST(AppRun, AltEnterTogglesOnEveryRepeatWithOneDisplayChangeEach) {
     EXPECT_EQ(g_fullscreen_request.load(), 0);
 }
 
-TEST(AppRun, LosingActivationInFullScreenGoesWindowed) {
+TEST_F(AppRun, LosingActivationInFullScreenGoesWindowed) {
     HeadlessConfig config;
     config.events = journal("3 altenter\n10 deactivate\n10 activate\n");
     config.frame_limit = 30;
@@ -149,7 +158,7 @@ TEST(AppRun, LosingActivationInFullScreenGoesWindowed) {
     EXPECT_GE(w.foreground_requests, 1) << "the windowed settle message ran";
 }
 
-TEST(AppRun, OutsideDisplayChangeToTwentyFourBitsMinimizesAndWarns) {
+TEST_F(AppRun, OutsideDisplayChangeToTwentyFourBitsMinimizesAndWarns) {
     HeadlessConfig config;
     config.events = journal("3 displaychange 24\n3 restore\n6 displaychange 32\n");
     config.frame_limit = 10;

@@ -15,6 +15,11 @@ constexpr int kGlyphBufferBytes = 65536;
 constexpr int kFontSlotBytes = 256;            // one font-list slot; its first 64 bytes hold the name
 constexpr char kFontCacheName[] = "font.bin";
 
+struct PlatTexture;
+
+// Per run: the 89 glyph pages as textures, made by txt_create_glyph_textures.
+extern PlatTexture* g_glyph_textures[kGlyphPageCount];
+
 // Set (release) by the glyph-cache thread once font.bin is ready; read with acquire.
 extern std::atomic<int> g_font_ready;
 
@@ -38,5 +43,7 @@ int txt_glyph_font_ascent();
 
 // Reads font.bin (exactly kFontCacheBytes) into buffer; 1 on success, else 0.
 int txt_read_font_cache(u8* buffer);
+// Converts one 256x256 page into a texture of either glyph format; 1 on success.
+int txt_upload_glyph_page(PlatTexture* texture, const u8* page);
 // Pages kept in memory when font.bin could not be written (empty otherwise).
 const u8* txt_font_pages_in_memory();

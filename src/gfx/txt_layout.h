@@ -25,11 +25,6 @@ extern s32 g_fs_pen_x;
 extern s32 g_fs_pen_y;
 extern s32 g_fs_text_y;
 
-// Per frame: cleared by the renderer before the glyph drawer, set while any glyph still waits.
-extern s32 g_text_appearing;
-// Draws the glyph sprites 383 down to 64 (per frame, inside the frame render).
-void gfx_draw_glyph_sprites();
-
 // Shift-JIS code to JIS X 0208 (row * 256 + column, both from 0x21).
 u16 txt_sjis_to_jis(u16 sjis);
 // True when a two-byte Shift-JIS code lies on the JIS X 0208 grid (lead 0x81-0x9F or
@@ -48,4 +43,5 @@ void txt_hide_glyphs(int first, int end);
 int txt_count_line_chars(const char* text, int length, int width, int indent);
 void txt_layout_message(const char* text, int length, int x, int y, int width, u32 colour, int delay_step);
 void txt_layout_fullscreen_text(const char* text, int length, int x, int y, int width, u32 colour, int delay_step);
+// Draws the glyph sprites 383 down to 64 (per frame, inside the frame render).
 void gfx_draw_glyph_sprites();

@@ -1,0 +1,95 @@
+// The glyph drawer: delays, the fast-forward, the fade-in and the shadow quads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/inp_keys.h"
+#include "gfx/gfx_device.h"
+#include "gfx/gfx_quad_batch.h"
+#include "gfx/gfx_sprites.h"
+#include "gfx/txt_layout.h"
+#include "plat_headless.h"
+#include "plat_headless_device.h"
+#include "plat_text.h"
+#include "script/vm_game_state.h"
+
+namespace {
+
+std::vector<Quad> g_captured;
+
+class GlyphDrawer : public testing::Test {
+protected:
+    void SetUp() override {
+        headless_configure(HeadlessConfig{});
+        headless_configure_device(HeadlessDeviceConfig{});
+        ASSERT_EQ(gfx_init_direct3d(), 0);
+        gfx_clear_all_sprites();
+        g_game_state = GameState{};
+        g_input_held = g_input_pressed = 0;
+        g_captured.clear();
+        g_quad_capture = [](const Quad& quad, PlatTexture*) { g_captured.push_back(quad); };
+    }
+    void TearDown() override {
+        g_quad_capture = nullptr;
+        gfx_flush_quads();
+        g_input_held = 0;
+        gfx_clear_all_sprites();
+        g_game_state = GameState{};
+        gfx_release_direct3d();
+    }
+    void lay(const std::string& utf8, u32 colour, int step) {
+        std::string text;
+        ASSERT_TRUE(plat_utf8_to_sjis(utf8, text));
+        txt_layout_message(text.data(), static_cast<int>(text.size()), 28, 338, 546, colour, step);
+    }
+    int frame() {
+        g_captured.clear();
+        g_text_appearing = 0;
+        gfx_draw_glyph_sprites();
+        return static_cast<int>(g_captured.size());
+    }
+};
+
+}  // namespace
+
+TEST_F(GlyphDrawer, DelaysShowGlyphsOneByOne) {
+    lay("あいう", kTextWhite, 2);
+    EXPECT_EQ(frame(), 2);  // glyph 0: shadow and glyph
+    EXPECT_EQ(g_text_appearing, 1);
+    EXPECT_EQ(frame(), 2);
+    EXPECT_EQ(frame(), 4);  // glyph 1 after 2 frames
+    frame();
+    EXPECT_EQ(frame(), 6);
+    EXPECT_EQ(g_text_appearing, 0);
+    // Shadow first, black at +2,+2; then the glyph in its colour.
+    const Quad& shadow = g_captured[g_captured.size() - 2];
+    const Quad& glyph = g_captured.back();
+    EXPECT_FLOAT_EQ(shadow.v[0].x - glyph.v[0].x, 2.0f);
+    EXPECT_FLOAT_EQ(shadow.v[3].y - glyph.v[3].y, 2.0f);
+    EXPECT_EQ(shadow.v[0].diffuse, 0xFF000000u);
+    EXPECT_EQ(glyph.v[2].diffuse, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(glyph.v[0].x, 28.0f - 0.5f);
+}
+
+TEST_F(GlyphDrawer, CtrlShowsTheWholeTextNextFrame) {
+    lay("あいうえお", kTextWhite, 10);
+    g_input_held = INP_CTRL;
+    EXPECT_EQ(frame(), 10);
+    EXPECT_EQ(g_text_appearing, 0);
+}
+
+TEST_F(GlyphDrawer, HiddenGlyphsKeepCountingAndFadeInBySixteen) {
+    lay("あい", 0x40FFFFFF, 3);
+    txt_hide_glyphs(0, 2);
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(g_text_appearing, 1) << "glyph 1 still waits although hidden";
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite + 1].glyph_delay, 2);
+    g_sprites[kGlyphFirstSprite].active = 1;
+    frame();
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite].a, 0x40 + 16);  // one draw since it was shown again
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite].a, 255);
+    txt_hide_glyphs(-5, 1000);  // clamped to the glyph sprites
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite].active, 0);
+}
