@@ -274,6 +274,7 @@ void app_shutdown() {
     vm_free_script();
     inp_release_directinput();
     snd_shutdown();
+    gfx_release_picture_textures();
     gfx_release_direct3d();
     if (g_screen_saver_was_on != 0) plat_screen_saver_enable(true);
     if (g_windowed == 0) plat_set_fullscreen(false);  // the desktop's own mode again

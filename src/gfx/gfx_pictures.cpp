@@ -9,6 +9,7 @@
 #include "app/arc_loader.h"
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_device.h"
+#include "gfx/txt_glyph_cache.h"
 #include "plat_device.h"
 #include "plat_log.h"
 #include "plat_window.h"
@@ -232,6 +233,14 @@ void gfx_upload_picture_alpha_offset(int slot, int offset, const u8* picture) {
                 gfx_convert_tx_tile(reinterpret_cast<const u8*>(expanded), kPixelRgba, nullptr, kFilterNone, target);
             });
         }
+}
+
+void gfx_release_picture_textures() {
+    for (int slot = 0; slot < kPictureSlotCount; ++slot) gfx_release_picture_slot(slot);
+    for (PlatTexture*& texture : g_glyph_textures) {
+        if (texture != nullptr) plat_texture_release(texture);
+        texture = nullptr;
+    }
 }
 
 void gfx_before_display_reset() {}

@@ -15,5 +15,7 @@ void gfx_clear_picture_slots();
 void gfx_load_picture(int slot, int number);
 void gfx_load_picture_filtered(int slot, int number, ColourFilter filter);
 void gfx_release_picture_slot(int slot);
+// Shutdown: releases every picture and glyph texture before the device goes.
+void gfx_release_picture_textures();
 void gfx_before_display_reset();
 void gfx_after_display_reset();
