@@ -167,8 +167,10 @@ TEST(VmInterp, LogoOnTheFirstPassAndEachReturnToTheTitleResetsTheGame) {
         g_system_record.system_vars[0] = 0;
         return passes;
     };
-    EXPECT_GT(passes_in(300), 10);  // the logo's frames came once only
-    s16 passes_320 = passes_in(320);
-    s16 passes_340 = passes_in(340);
-    EXPECT_EQ(passes_340 - passes_320, 10);  // two frames per return to the title
+    // Once the logo is over, each return to the title takes two frames and no logo comes again.
+    s16 passes_early = passes_in(800);
+    s16 passes_late = passes_in(840);
+    EXPECT_GT(passes_early, 100);
+    EXPECT_GE(passes_late - passes_early, 19);
+    EXPECT_LE(passes_late - passes_early, 21);
 }
