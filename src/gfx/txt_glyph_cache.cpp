@@ -182,6 +182,7 @@ bool font_cache_usable() {
 
 void txt_font_cache_thread() {
     g_font_ready.store(0, std::memory_order_release);
+    g_pages_in_memory.clear();
     if (!font_cache_usable()) {
         txt_prepare_font_list();
         bool font_ok = g_build.pages != nullptr && txt_open_glyph_font(0, 24, 400) == 0;

@@ -167,6 +167,10 @@ TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
     txt_font_cache_thread();
     ASSERT_NE(txt_font_pages_in_memory(), nullptr);
     EXPECT_GT(cell_coverage(txt_font_pages_in_memory(), glyph_of(0x82A0)).sum, 0);
+    // A later run that finds font.bin no longer needs them.
+    plat_set_game_folder(folder);
+    txt_font_cache_thread();
+    EXPECT_EQ(txt_font_pages_in_memory(), nullptr);
     plat_set_game_folder("");
     std::filesystem::remove_all(folder);
 }

@@ -1,11 +1,18 @@
 // The glyph drawer: delays, the fast-forward, the fade-in and the shadow quads.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/inp_keys.h"
+#include <unistd.h>
+
 #include "gfx/gfx_device.h"
+#include "gfx/gfx_pictures.h"
+#include "gfx/txt_glyph_cache.h"
+#include "plat_file.h"
 #include "gfx/gfx_quad_batch.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
@@ -92,4 +99,46 @@ TEST_F(GlyphDrawer, HiddenGlyphsKeepCountingAndFadeInBySixteen) {
     EXPECT_EQ(g_sprites[kGlyphFirstSprite].a, 255);
     txt_hide_glyphs(-5, 1000);  // clamped to the glyph sprites
     EXPECT_EQ(g_sprites[kGlyphFirstSprite].active, 0);
+}
+
+TEST(GlyphTextures, PagesConvertIntoBothFormats) {
+    headless_configure(HeadlessConfig{});
+    headless_configure_device(HeadlessDeviceConfig{});
+    ASSERT_EQ(gfx_init_direct3d(), 0);
+    std::vector<u8> page(kGlyphPageBytes, 0);
+    const u8 pixel[4] = {0xFF, 0xFF, 0xFF, 128};
+    std::memcpy(&page[(5 * 256 + 7) * 4], pixel, 4);
+    for (u32 format : {PLAT_FMT_A4R4G4B4, PLAT_FMT_A8R8G8B8}) {
+        PlatTexture* texture = plat_device_create_texture(g_device, 256, 256, 1, 0, format, PLAT_POOL_MANAGED);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(txt_upload_glyph_page(texture, page.data()), 1);
+        PlatLockedRect locked;
+        ASSERT_TRUE(plat_texture_lock(texture, 0, &locked));
+        const u8* row = static_cast<const u8*>(locked.bits) + 5 * locked.pitch;
+        if (format == PLAT_FMT_A4R4G4B4) {
+            EXPECT_EQ(row[14] | row[15] << 8, 0x8FFF);
+            EXPECT_EQ(row[12] | row[13] << 8, 0);
+        } else {
+            EXPECT_EQ(0, std::memcmp(row + 28, pixel, 4));
+        }
+        plat_texture_unlock(texture, 0);
+        plat_texture_release(texture);
+    }
+    gfx_release_direct3d();
+}
+
+TEST(GlyphTextures, MissingFontCacheIsReported) {
+    headless_configure(HeadlessConfig{});
+    headless_configure_device(HeadlessDeviceConfig{});
+    ASSERT_EQ(gfx_init_direct3d(), 0);
+    std::string folder = testing::TempDir() + "vt_no_font_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    plat_set_game_folder(folder);
+    testing::internal::CaptureStdout();
+    txt_create_glyph_textures();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ファイルが読み込めません");
+    plat_set_game_folder("");
+    std::filesystem::remove_all(folder);
+    gfx_release_picture_textures();
+    gfx_release_direct3d();
 }
