@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
 
     HeadlessConfig config;
     config.frame_limit = options.frames;
+    config.capture_sound = !options.wav.empty();
     // Paths on the command line are taken from where the runner was started.
     if (!options.journal.empty() && !load_journal(options.journal, config)) return 2;
     std::string dump_path = options.dump_state;

@@ -40,6 +40,7 @@ struct HeadlessConfig {
     bool keyboard_missing = false;    // the system reports no keyboard
     int controller_axes = 0, controller_buttons = 0;  // 0 axes: no controller attached
     bool sound_device = true;  // false: the sound device cannot be opened
+    bool capture_sound = true;  // keep the whole mix (headless_sound_capture)
 };
 
 // What the headless window looks like now (for tests).

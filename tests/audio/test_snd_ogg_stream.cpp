@@ -42,6 +42,37 @@ TEST(OggStream, StereoOneShotPlaysExactlyTheDecodedSoundAndEndsWithIt) {
     for (size_t i = expected.size(); i < mix.size(); ++i) ASSERT_EQ(mix[i], 0) << "after the end, sample " << i;
 }
 
+// Decoding alone, region by region as the refills ask, against libvorbisfile.
+TEST(OggStream, DecodedPcmEqualsTheReferenceDecoder) {
+    open_test_device();
+    const struct {
+        int channels, rate, frames;
+    } cases[] = {{1, 22050, 22050 * 3}, {2, 44100, 44100 * 7}, {2, 32000, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate);
+        std::vector<u8> file = vt_ogg_encode(vt_tone(523.25, 0.7, c.frames, c.channels, c.rate), c.channels, c.rate);
+        std::vector<s16> expected = to_s16(vt_ogg_decode_reference(file));
+        OggStream s;
+        ASSERT_EQ(snd_ogg_stream_attach(s, file.data(), static_cast<u32>(file.size()), 0), 1);
+        ASSERT_EQ(snd_ogg_stream_open_and_play(s), 1);
+        plat_sound_buffer_stop(s.buffer);
+        // Half 0 was filled by the open; read it back, then decode the rest directly.
+        std::vector<u8> bytes(s.half_size);
+        void *r1, *r2;
+        u32 n1, n2;
+        ASSERT_TRUE(plat_sound_buffer_lock(s.buffer, 0, s.half_size, &r1, &n1, &r2, &n2));
+        std::memcpy(bytes.data(), r1, n1);
+        plat_sound_buffer_unlock(s.buffer, r1, n1, r2, n2);
+        bytes.resize(std::min<size_t>(bytes.size(), expected.size() * 2));
+        std::vector<u8> region(s.half_size);
+        u32 got;
+        while ((got = snd_ogg_stream_read_pcm(s, region.data(), s.half_size)) > 0)
+            bytes.insert(bytes.end(), region.begin(), region.begin() + got);
+        ASSERT_EQ(bytes.size(), expected.size() * 2);
+        EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
+    }
+}
+
 TEST(OggStream, LoopRepeatsTheFileExactly) {
     open_test_device();
     std::vector<u8> file = vt_ogg_encode(vt_tone(441, 0.5, kRate, 2, kRate), 2, kRate);

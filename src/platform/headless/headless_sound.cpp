@@ -59,12 +59,16 @@ void wake_others() {
     g_changed.notify_all();
 }
 
+bool g_capturing = true;
+
 void mix_to(u64 target_frames) {
     if (target_frames <= g_frames_mixed) return;
     u32 count = static_cast<u32>(target_frames - g_frames_mixed);
-    size_t at = g_capture.size();
-    g_capture.resize(at + static_cast<size_t>(count) * kChannels);
-    sound_mixer_mix(&g_capture[at], count, kRate, kChannels);
+    thread_local std::vector<s16> scratch;
+    size_t at = g_capturing ? g_capture.size() : 0;
+    std::vector<s16>& out = g_capturing ? g_capture : scratch;
+    out.resize(at + static_cast<size_t>(count) * kChannels);
+    sound_mixer_mix(&out[at], count, kRate, kChannels);
     g_frames_mixed = target_frames;
 }
 }  // namespace
@@ -99,7 +103,14 @@ bool sound_service_sleep() {
 }
 
 void sound_reset() {
+    bool capture;
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> hold(s.mutex);
+        capture = s.config.capture_sound;
+    }
     std::lock_guard<std::mutex> hold(g_mutex);
+    g_capturing = capture;
     g_advanced_ms = 0;
     g_frames_mixed = 0;
     g_capture.clear();
