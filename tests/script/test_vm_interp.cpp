@@ -1,5 +1,5 @@
 // The interpreter loop: top-level units, text runs, command ids, the game thread's passes and its fatal stops.
-#include "vm_test_support.h"
+#include "script/vm_test_support.h"
 #include "script/vm_operand.h"
 
 using namespace vt_test;

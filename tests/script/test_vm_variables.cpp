@@ -1,5 +1,5 @@
 // let, set, add and random: their clamps and the index rule shared by both banks.
-#include "vm_test_support.h"
+#include "script/vm_test_support.h"
 #include "script/vm_operand.h"
 
 using namespace vt_test;

@@ -1,5 +1,5 @@
 // Operands and expressions: values, precedence, wrap, short-circuit reads and the fatal forms.
-#include "vm_test_support.h"
+#include "script/vm_test_support.h"
 #include "script/vm_operand.h"
 
 using namespace vt_test;

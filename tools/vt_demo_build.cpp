@@ -1,0 +1,110 @@
+// vt_demo_build: builds the demo game's content folder from demo/.
+//
+//   vt_demo_build SRC_DEMO_DIR OUT_CONTENT_DIR
+//
+// Each content generator adds archive entries (and, where a test needs one, a
+// loose file); the archives and the content table file are written at the end.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vt_asm.h"
+#include "vt_pack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DemoBuild {
+    fs::path source;                     // demo/
+    fs::path out;                        // the content folder
+    std::vector<PackEntry> entries;      // archive entries
+    std::vector<std::string> speakers;   // speaker table names, UTF-8
+};
+
+using DemoGenerator = bool (*)(DemoBuild& build, std::string& error);
+
+bool read_text_file(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+// demo/scripts/NNNN.vts is script NNNN.
+bool build_scripts(DemoBuild& build, std::string& error) {
+    std::map<int, std::string> sources;
+    fs::path folder = build.source / "scripts";
+    for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
+        if (file.path().extension() != ".vts") continue;
+        std::string stem = file.path().stem().string();
+        char* end = nullptr;
+        long number = std::strtol(stem.c_str(), &end, 10);
+        if (stem.empty() || *end != 0 || number < 1 || number > 65535) {
+            error = file.path().string() + ": the file name must be the script number (1-65535)";
+            return false;
+        }
+        if (!read_text_file(file.path(), sources[static_cast<int>(number)])) {
+            error = "cannot read " + file.path().string();
+            return false;
+        }
+    }
+    std::map<int, std::vector<u8>> scripts;
+    if (!vt_assemble_scripts(sources, scripts, error)) return false;
+    for (auto& [number, bytes] : scripts) build.entries.push_back({0, number, std::move(bytes), false});
+    return true;
+}
+
+// demo/speakers.txt: the speaker table, one UTF-8 name per line.
+bool build_speakers(DemoBuild& build, std::string& error) {
+    std::string text;
+    if (!read_text_file(build.source / "speakers.txt", text)) return true;  // no table
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) build.speakers.push_back(line);
+    }
+    (void)error;
+    return true;
+}
+
+const std::pair<const char*, DemoGenerator> kGenerators[] = {
+    {"scripts", build_scripts},
+    {"speakers", build_speakers},
+};
+
+bool write_content(const DemoBuild& build, std::string& error) {
+    std::vector<u8> table;
+    if (!build.speakers.empty() && !vt_speaker_table_from_names(build.speakers, table, error)) return false;
+    return vt_write_content(build.out.string(), build.entries, table.empty() ? nullptr : table.data(), error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vt_demo_build SRC_DEMO_DIR OUT_CONTENT_DIR\n");
+        return 2;
+    }
+    DemoBuild build{argv[1], argv[2], {}, {}};
+    std::error_code ec;
+    fs::create_directories(build.out, ec);
+    std::string error;
+    for (const auto& [name, generate] : kGenerators) {
+        if (!generate(build, error)) {
+            std::fprintf(stderr, "vt_demo_build: %s: %s\n", name, error.c_str());
+            return 1;
+        }
+    }
+    if (!write_content(build, error)) {
+        std::fprintf(stderr, "vt_demo_build: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
