@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vt_asm.h"
+#include "vt_demo_pictures.h"
 #include "vt_pack.h"
 
 namespace fs = std::filesystem;
@@ -74,9 +75,28 @@ bool build_speakers(DemoBuild& build, std::string& error) {
     return true;
 }
 
+// The pictures drawn by the tools' code into the picture archive; ANM files as loose files.
+bool build_pictures(DemoBuild& build, std::string& error) {
+    std::vector<vt_tools::LooseFile> loose;
+    vt_tools::demo_pictures(build.entries, loose);
+    for (const vt_tools::LooseFile& file : loose) {
+        fs::path path = build.out / file.path;
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data.data()), static_cast<std::streamsize>(file.data.size()));
+        if (!out) {
+            error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
 const std::pair<const char*, DemoGenerator> kGenerators[] = {
     {"scripts", build_scripts},
     {"speakers", build_speakers},
+    {"pictures", build_pictures},
 };
 
 bool write_content(const DemoBuild& build, std::string& error) {
