@@ -76,20 +76,21 @@ inline u32 shade(u32 texel, u32 diffuse) {
     return out;
 }
 
+// The back buffer is in the desktop's format, which keeps no alpha: every
+// written pixel is opaque.
 inline void put(u32& dst, u32 src, bool blend) {
     u32 sa = src >> 24;
     if (!blend || sa == 255) {
-        dst = src;
+        dst = src | 0xFF000000u;
         return;
     }
     if (sa == 0) return;
     u32 ia = 255 - sa;
     u32 d = dst;
-    u32 a = div255(sa * sa + (d >> 24) * ia);
     u32 r = div255(((src >> 16) & 255) * sa + ((d >> 16) & 255) * ia);
     u32 g = div255(((src >> 8) & 255) * sa + ((d >> 8) & 255) * ia);
     u32 b = div255((src & 255) * sa + (d & 255) * ia);
-    dst = a << 24 | r << 16 | g << 8 | b;
+    dst = 0xFF000000u | r << 16 | g << 8 | b;
 }
 
 inline u32 sample(const u32* texels, s64 tu, s64 tv) {

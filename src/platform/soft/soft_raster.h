@@ -7,6 +7,7 @@
 // the interpolated u*256 (v*256) at the pixel centre, wrapped to the texture;
 // diffuse is interpolated linearly (rounded to nearest). All arithmetic is
 // integer (positions in 1/16 pixel), so every run gives the same pixels.
+// The target keeps no alpha: written pixels are opaque.
 #pragma once
 
 #include "plat_types.h"
