@@ -45,9 +45,9 @@ inline std::vector<PushedQuad>& pushed_quads() {
 
 inline void capture_quad(const Quad& quad, PlatTexture* texture) { pushed_quads().push_back({quad, texture}); }
 
-// Texel (x, y) of tile t: red x, green y, blue 40 * (t + 1), opaque.
+// Texel (x, y) of tile t (0-11): red x, green y, blue 20 * (t + 1), opaque.
 inline u32 tile_texel(int tile, int x, int y) {
-    return 0xFF000000u | static_cast<u32>(x) << 16 | static_cast<u32>(y) << 8 | static_cast<u32>(40 * (tile + 1));
+    return 0xFF000000u | static_cast<u32>(x) << 16 | static_cast<u32>(y) << 8 | static_cast<u32>(20 * (tile + 1));
 }
 
 class GfxScene : public ::testing::Test {
@@ -90,6 +90,10 @@ protected:
 
     void finish() {
         g_quad_capture = nullptr;
+        // Quads pushed by a test but not drawn are dropped with their textures.
+        g_quad_vertex_count = g_quad_index_count = 0;
+        g_batch_texture = nullptr;
+        if (g_device != nullptr) plat_device_set_texture(g_device, 0, nullptr);
         for (int s = 0; s < kPictureSlotCount; ++s) gfx_release_picture_slot(s);
         gfx_clear_all_sprites();
         gfx_release_direct3d();
