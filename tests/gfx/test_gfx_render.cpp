@@ -50,8 +50,9 @@ TEST_F(FrameRender, RangesAreDrawnInTheirFixedOrderAnd653Never) {
         for (int n : sprites)
             if (tag_of[n] == t) order.push_back(n);
     }
-    // Glyph sprites 64..383 belong to the glyph drawer, not to a range.
-    EXPECT_EQ(order, (std::vector<int>{654, 864, 760, 652, 640, 759, 655, 575, 448, 639, 576, 447, 384, 63, 0}));
+    // The glyph drawer's sprites 383..64 come between the front-end screens and the top layer.
+    EXPECT_EQ(order,
+              (std::vector<int>{654, 864, 760, 652, 640, 759, 655, 575, 448, 639, 576, 447, 384, 383, 64, 63, 0}));
     EXPECT_EQ(pixel(1, 1), 0xFF000000u | static_cast<u32>(tag_of[0]) << 16) << "sprite 0 on top";
 }
 
