@@ -5,6 +5,7 @@
 
 #include "app/arc_content_folder.h"
 #include "gfx/gfx_anims.h"
+#include "gfx/gfx_sprites.h"
 #include "plat_thread.h"
 #include "vt_anim.h"
 
@@ -86,13 +87,37 @@ TEST_F(AnimSlotTest, NoDataMeansNothingShown) {
 
 TEST_F(AnimSlotTest, StoppingClearsTheTrack) {
     show(vt_tools::encode_anim(character_anim(2, 2, 3)));
+    EXPECT_EQ(g_sprites[644].active, 1);
+    EXPECT_EQ(g_sprites[644].x, 110);  // anchor 100 + base offset 10
     gfx_set_anim_track(1, kAnimMouthTrack, 642, 0, 1);
+    gfx_update_anims();
+    EXPECT_EQ(g_sprites[642].active, 1);
+    EXPECT_EQ(g_sprites[642].x, 220);
+    EXPECT_EQ(g_sprites[642].src_x, 480);
     gfx_set_anim_track(1, kAnimMouthTrack, 0, 0, 0);
+    EXPECT_EQ(g_sprites[642].active, 0);
+    // A second stop clears nothing more: the sprite is free for other use.
+    gfx_set_sprite(642, 1, 2, 3, 4, 5, 6, 7);
     gfx_set_anim_track(1, kAnimMouthTrack, 0, 0, 0);
+    EXPECT_EQ(g_sprites[642].active, 1);
+    EXPECT_EQ(g_sprites[644].active, 1);
     EXPECT_EQ(g_anim_slots[1].track_sprite[1], 0);
     EXPECT_EQ(g_anim_slots[1].playing[1], 0);
     gfx_set_anim_track(1, 6, 642, 0, 1);  // no such track
     gfx_set_anim_track(1, -1, 642, 0, 1);
+    gfx_clear_all_sprites();
+}
+
+TEST_F(AnimSlotTest, TracksHideWhileTheBaseRunsAnEffect) {
+    show(vt_tools::encode_anim(character_anim(2, 2, 3)));
+    gfx_set_anim_track(1, kAnimBlinkTrack, 641, 0, 1);
+    gfx_update_anims();
+    EXPECT_EQ(g_sprites[641].active, 1);
+    gfx_start_crossfade(644, 500);
+    gfx_update_anims();
+    EXPECT_EQ(g_sprites[641].active, 0);
+    EXPECT_EQ(g_anim_slots[1].tick[0], 1) << "the track does not advance meanwhile";
+    gfx_clear_all_sprites();
 }
 
 TEST_F(AnimSlotTest, RestoredRecordsKeepOnlyCharacterSprites) {

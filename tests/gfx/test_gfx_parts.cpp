@@ -1,9 +1,12 @@
 // Tiled parts: the layout of each parts type.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gfx/gfx_parts.h"
+#include "gfx/gfx_sprites.h"
+#include "script/vm_game_state.h"
 
 namespace {
 
@@ -66,4 +69,55 @@ TEST(Parts, TypesTable) {
     EXPECT_EQ(plan(100, 10, 32, 10, PARTS_COLUMNS, 0)[2].w, 4);
     EXPECT_EQ(gfx_plan_parts(100, 10, 32, 10, 4, 0, nullptr, 0), -1);
     EXPECT_EQ(gfx_plan_parts(100, 10, 0, 10, 0, 0, nullptr, 0), -1);
+}
+
+namespace {
+
+class PartsSprites : public testing::Test {
+protected:
+    void SetUp() override {
+        gfx_clear_all_sprites();
+        g_game_state = GameState{};
+    }
+    void TearDown() override {
+        gfx_clear_all_sprites();
+        g_game_state = GameState{};
+    }
+};
+
+}  // namespace
+
+TEST_F(PartsSprites, FrameUsesSpritesFrom575Down) {
+    gfx_build_parts(16, 330, 608, 134, 10, 0, 0, 40, 40, PARTS_FRAME, 0);
+    EXPECT_EQ(g_game_state.parts_count, 36);
+    const Sprite& first = g_sprites[575];
+    EXPECT_EQ(first.active, 1);
+    EXPECT_EQ(first.x, 16);
+    EXPECT_EQ(first.y, 330);
+    EXPECT_EQ(first.picture_slot, 10);
+    const Sprite& right_column_end = g_sprites[575 - 15];  // row 0, column 15
+    EXPECT_EQ(right_column_end.x + right_column_end.w, 624);
+    EXPECT_EQ(right_column_end.src_x, 80);
+    EXPECT_EQ(g_sprites[575 - 35].y + g_sprites[575 - 35].h, 464);
+    EXPECT_EQ(g_sprites[575 - 36].active, 0);
+    gfx_hide_parts(0, 36);
+    EXPECT_EQ(g_sprites[575].active, 0);
+    EXPECT_EQ(g_sprites[575].w, 40) << "hiding leaves the other fields";
+}
+
+TEST_F(PartsSprites, PastTheHundredTwentyEighthNothingIsPlaced) {
+    testing::internal::CaptureStdout();
+    gfx_build_parts(0, 0, 640, 40, 10, 0, 0, 4, 40, PARTS_REPEAT, 0);  // 160 tiles
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_game_state.parts_count, 128);
+    EXPECT_EQ(g_sprites[448].active, 1);
+    EXPECT_EQ(g_sprites[447].active, 0) << "the front-end sprites stay untouched";
+    size_t messages = 0;
+    for (size_t at = out.find("Parts OVER"); at != std::string::npos; at = out.find("Parts OVER", at + 1)) ++messages;
+    EXPECT_EQ(messages, 33u);  // the 128th tile and each of the 32 after it
+    testing::internal::CaptureStdout();
+    gfx_build_parts(0, 0, 40, 40, 10, 0, 0, 40, 40, 7, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), ">>>>> error!! : not_type <<<<<\n");
+    gfx_hide_parts(-3, 500);  // clamped to the part sprites
+    EXPECT_EQ(g_sprites[448].active, 0);
 }
