@@ -53,6 +53,22 @@ void fill_tile(PlatTexture* texture, Write write) {
     plat_texture_unlock(texture, 0);
 }
 
+}  // namespace
+
+void gfx_upload_tx_tile_filtered(const u8* tile, int kind, PlatTexture* texture, const u8* palette, ColourFilter filter) {
+    fill_tile(texture, [&](const TexelTarget& target) { gfx_convert_tx_tile(tile, kind, palette, filter, target); });
+}
+
+void gfx_upload_tx_tile(const u8* tile, int kind, PlatTexture* texture, const u8* palette) {
+    gfx_upload_tx_tile_filtered(tile, kind, texture, palette, kFilterNone);
+}
+
+void gfx_upload_tim2_tile(PlatTexture* texture, const Tim2Picture& picture, const Tim2Region& region) {
+    fill_tile(texture, [&](const TexelTarget& target) { gfx_convert_tim2_region(picture, region, target); });
+}
+
+namespace {
+
 void release_tiles(TileSet& set) {
     for (PlatTexture*& tile : set.tiles) {
         if (tile != nullptr) plat_texture_release(tile);
@@ -86,9 +102,7 @@ bool decode_tx(TileSet& pending, const TxPicture& pic, ColourFilter filter) {
     const u8* tile_bytes = pic.tiles;
     for (int r = 0; r < pic.rows; ++r)
         for (int c = 0; c < pic.cols; ++c) {
-            fill_tile(pending.tiles[r * kMaxTileCols + c], [&](const TexelTarget& target) {
-                gfx_convert_tx_tile(tile_bytes, pic.kind, pic.palette, filter, target);
-            });
+            gfx_upload_tx_tile_filtered(tile_bytes, pic.kind, pending.tiles[r * kMaxTileCols + c], pic.palette, filter);
             if (pic.kind != 2) tile_bytes += static_cast<size_t>(pic.kind) * kTilePixels;
         }
     pending.cols = static_cast<s16>(pic.cols);
@@ -108,7 +122,7 @@ int gfx_load_tim2_into_slot(TileSet& pending, const Tim2Picture& pic) {
     for (int index = 0; index < kMaxTiles; ++index) {
         if (pending.tiles[index] == nullptr) continue;
         Tim2Region region = gfx_tim2_region(index, pic.width, pic.height);
-        fill_tile(pending.tiles[index], [&](const TexelTarget& target) { gfx_convert_tim2_region(pic, region, target); });
+        gfx_upload_tim2_tile(pending.tiles[index], pic, region);
     }
     return 1;
 }
@@ -229,9 +243,7 @@ void gfx_upload_picture_alpha_offset(int slot, int offset, const u8* picture) {
             const u8* indexes = pic.tiles + static_cast<size_t>(tile) * kTilePixels;
             u32* expanded = g_alpha_upload_buffer + static_cast<size_t>(tile) * kTilePixels;
             for (int i = 0; i < kTilePixels; ++i) expanded[i] = table[indexes[i]];
-            fill_tile(texture, [&](const TexelTarget& target) {
-                gfx_convert_tx_tile(reinterpret_cast<const u8*>(expanded), kPixelRgba, nullptr, kFilterNone, target);
-            });
+            gfx_upload_tx_tile(reinterpret_cast<const u8*>(expanded), kPixelRgba, texture, nullptr);
         }
 }
 

@@ -58,24 +58,33 @@ u16 txt_jis_to_sjis(u16 jis) {
     return static_cast<u16>(s1 << 8 | s2);
 }
 
+bool txt_enum_sjis_fonts(int pass, u8* list) {
+    if (pass == 1) {
+        g_build.font_count = plat_font_enumerate(nullptr, 0);
+        return true;
+    }
+    if (list == nullptr) return false;
+    std::vector<char[kPlatFontNameBytes]> names(static_cast<size_t>(g_build.font_count));
+    int collected = plat_font_enumerate(names.data(), g_build.font_count);
+    if (collected < g_build.font_count) g_build.font_count = collected;  // a font went away between the passes
+    for (int i = 0; i < g_build.font_count; ++i)
+        std::memcpy(list + static_cast<size_t>(i) * kFontSlotBytes, names[static_cast<size_t>(i)], kPlatFontNameBytes);
+    return true;
+}
+
 int txt_prepare_font_list() {
     g_build.pages = static_cast<u8*>(std::calloc(1, kFontCacheBytes));
     if (g_build.pages == nullptr) return 1;
-    g_build.font_count = plat_font_enumerate(nullptr, 0);
+    g_build.font_count = 0;
     g_build.font_list = nullptr;
+    txt_enum_sjis_fonts(1, nullptr);
     if (g_build.font_count <= 0) {
         g_build.font_count = 0;
         return 2;
     }
     g_build.font_list = static_cast<u8*>(std::calloc(static_cast<size_t>(g_build.font_count), kFontSlotBytes));
     if (g_build.font_list == nullptr) return 3;
-    std::vector<char[kPlatFontNameBytes]> names(static_cast<size_t>(g_build.font_count));
-    int collected = plat_font_enumerate(names.data(), g_build.font_count);
-    if (collected <= 0) return 4;
-    if (collected < g_build.font_count) g_build.font_count = collected;
-    for (int i = 0; i < g_build.font_count; ++i)
-        std::memcpy(g_build.font_list + static_cast<size_t>(i) * kFontSlotBytes, names[static_cast<size_t>(i)], kPlatFontNameBytes);
-    return 0;
+    return txt_enum_sjis_fonts(0, g_build.font_list) ? 0 : 4;
 }
 
 int txt_open_glyph_font(int font_index, int height, int weight) {

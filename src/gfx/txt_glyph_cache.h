@@ -31,6 +31,8 @@ u16 txt_jis_to_sjis(u16 jis);
 
 // --- the build, on the glyph-cache thread (steps of txt_font_cache_thread) ---
 int txt_prepare_font_list();                              // 0, or 1-4 for the step that failed
+// Pass 1 counts the accepted fonts; pass 0 copies their names into the list's slots.
+bool txt_enum_sjis_fonts(int pass, u8* list);
 int txt_open_glyph_font(int font_index, int height, int weight);  // 0, or 1-4
 void txt_render_glyph(int page, u16 sjis_code, int cell_x, int cell_y);
 bool txt_render_all_glyphs();

@@ -240,7 +240,7 @@ s32 plat_font_glyph(PlatFont* font, u16 sjis_code, PlatGlyphFormat format, PlatG
     if (unicode == 0) return -1;
     FT_Face face = font->face;
     FT_UInt index = FT_Get_Char_Index(face, unicode);
-    // The request was for unhinted coverage; hinting would move stems off the grid the glyphs were drawn for.
+    // Outline glyphs only: gray levels are wanted, not a font's embedded bitmaps.
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return -1;
     if (font->emboldened && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&face->glyph->outline, 64);
     FT_Render_Mode mode = format == PlatGlyphFormat::bitmap ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
