@@ -14,6 +14,7 @@
 
 #include "vt_asm.h"
 #include "vt_demo_pictures.h"
+#include "vt_demo_sounds.h"
 #include "vt_pack.h"
 
 namespace fs = std::filesystem;
@@ -93,10 +94,18 @@ bool build_pictures(DemoBuild& build, std::string& error) {
     return true;
 }
 
+// The generated music, sound effects and voices into MUSIC.PAC, SE.PAC and VOICE.PAC.
+bool build_sounds(DemoBuild& build, std::string&) {
+    for (VtDemoSound& sound : vt_demo_sounds())
+        build.entries.push_back({sound.type, sound.number, std::move(sound.data), false});
+    return true;
+}
+
 const std::pair<const char*, DemoGenerator> kGenerators[] = {
     {"scripts", build_scripts},
     {"speakers", build_speakers},
     {"pictures", build_pictures},
+    {"sounds", build_sounds},
 };
 
 bool write_content(const DemoBuild& build, std::string& error) {

@@ -1,5 +1,5 @@
-// vt_sound: writes the demo game's generated sounds (BGM 1, sound effect 1,
-// voice 1) as Ogg Vorbis files into a data folder, ready for vt_pack.
+// vt_sound: writes the demo game's generated sounds (BGM 1-17, sound effects
+// 1-2, voices 1-3) as Ogg Vorbis files into a data folder, ready for vt_pack.
 #include <cstdio>
 #include <string>
 
@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: vt_sound DATA_FOLDER\n"
-                   "writes BGM/BGM00001.OGG, _SE/_SE00001.OGG and VCE/VCE00001.OGG\n",
+                   "writes BGM/BGM000NN.OGG (1-17), _SE/_SE0000N.OGG (1-2) and VCE/VCE0000N.OGG (1-3)\n",
                    stderr);
         return 2;
     }

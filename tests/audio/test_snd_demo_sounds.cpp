@@ -21,9 +21,9 @@ namespace {
 TEST(DemoSounds, PlayFromTheArchives) {
     fs::path folder = fs::path(testing::TempDir()) / ("vt_demo_sounds_" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    std::vector<PackEntry> entries = {{2, 1, vt_demo_bgm(), false},
-                                      {7, 1, vt_demo_se(), true},
-                                      {8, 1, vt_demo_voice(), false}};
+    std::vector<PackEntry> entries = {{2, 1, vt_demo_bgm(1), false},
+                                      {7, 1, vt_demo_se(1), true},
+                                      {8, 1, vt_demo_voice(1), false}};
     std::string error;
     ASSERT_TRUE(vt_write_content(folder.string(), entries, nullptr, error)) << error;
     plat_set_game_folder(folder.string());
@@ -40,7 +40,7 @@ TEST(DemoSounds, PlayFromTheArchives) {
     snd_play_voice(1);
     EXPECT_EQ(snd_is_channel_open(kSoundBgm) + snd_is_se1_playing() + snd_is_voice_playing(), 3);
     plat_sleep_ms(1300);
-    EXPECT_EQ(snd_is_se1_playing() + snd_is_voice_playing(), 0);  // 0.4 s and 1.2 s
+    EXPECT_EQ(snd_is_se1_playing() + snd_is_voice_playing(), 0);  // 0.4 s and 1.1 s
     plat_sleep_ms(8000);
     EXPECT_EQ(snd_is_channel_open(kSoundBgm), 1);  // the music loops past its 8 s
     snd_shutdown();
@@ -50,6 +50,27 @@ TEST(DemoSounds, PlayFromTheArchives) {
     plat_set_game_folder("");
     arc_reset_content_table();
     fs::remove_all(folder);
+}
+
+TEST(DemoSounds, EveryTrackEffectAndVoiceDecodes) {
+    std::vector<VtDemoSound> sounds = vt_demo_sounds();
+    ASSERT_EQ(sounds.size(), size_t{kDemoBgmCount + kDemoSeCount + kDemoVoiceCount});
+    for (const VtDemoSound& sound : sounds) {
+        SCOPED_TRACE(testing::Message() << "type " << sound.type << " number " << sound.number);
+        int channels = 0, rate = 0;
+        std::vector<float> pcm = vt_ogg_decode_reference(sound.data, &channels, &rate);
+        ASSERT_GT(channels, 0);
+        double seconds = static_cast<double>(pcm.size()) / channels / rate;
+        if (sound.type == 2) {
+            EXPECT_GE(seconds, 6.4);
+            EXPECT_LE(seconds, 9.6);
+        } else if (sound.type == 7) {
+            EXPECT_LT(seconds, 0.5);
+        } else {
+            EXPECT_GT(seconds, 0.8);
+            EXPECT_LT(seconds, 1.4);
+        }
+    }
 }
 
 // The runner's --wav writes the run's whole mix as a 44,100 Hz stereo WAV, the
