@@ -197,3 +197,35 @@ TEST(PictureFormats, DamagedPicturesAreRefused) {
     TxPicture pic{};
     EXPECT_EQ(gfx_parse_tx(kind2.data(), 16, &pic), PictureError::none);
 }
+
+TEST(PictureFormats, MutatedHeadersNeverReadOutsideTheEntry) {
+    // Header bytes of small pictures changed at random (fixed seed); whatever is accepted
+    // is converted whole, so the sanitizer sees any read past the entry.
+    const std::vector<u8> sources[] = {
+        vt_tools::encode_tx(pattern_image(20, 20, true), 1), vt_tools::encode_tx(pattern_image(20, 20, false), 3),
+        vt_tools::encode_tim2(pattern_image(30, 20, true), 5), vt_tools::encode_tim2(pattern_image(30, 20, false), 2)};
+    Tile tile(TexelFormat::a8r8g8b8);
+    u32 seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    int accepted = 0;
+    for (const std::vector<u8>& source : sources)
+        for (int round = 0; round < 150; ++round) {
+            std::vector<u8> data = source;
+            for (int k = 0; k < 3; ++k) data[2 + next() % 38] = static_cast<u8>(next());
+            if (next() % 2 == 0) data.resize(data.size() - next() % (data.size() / 2));  // sometimes cut short
+            u32 size = static_cast<u32>(data.size());
+            TxPicture tx{};
+            Tim2Picture tim2{};
+            if (data[1] == 'X' && gfx_parse_tx(data.data(), size, &tx) == PictureError::none) {
+                ++accepted;
+                if (tx.kind == 2) continue;
+                for (int t = 0; t < tx.cols * tx.rows; ++t)
+                    gfx_convert_tx_tile(tx.tiles + static_cast<size_t>(t) * kTilePixels * static_cast<size_t>(tx.kind), tx.kind,
+                                        tx.palette, kFilterSepia, tile.target);
+            } else if (data[1] == 'I' && gfx_parse_tim2(data.data(), size, &tim2) == PictureError::none) {
+                ++accepted;
+                for (int t = 0; t < kMaxTiles; ++t) gfx_convert_tim2_region(tim2, gfx_tim2_region(t, tim2.width, tim2.height), tile.target);
+            }
+        }
+    EXPECT_GT(accepted, 0);
+}
