@@ -127,7 +127,7 @@ TEST(GlyphTextures, PagesConvertIntoBothFormats) {
     gfx_release_direct3d();
 }
 
-TEST(GlyphTextures, MissingFontCacheIsReported) {
+TEST(GlyphTextures, MissingFontCacheIsReportedAndKeptPagesServeInstead) {
     headless_configure(HeadlessConfig{});
     headless_configure_device(HeadlessDeviceConfig{});
     ASSERT_EQ(gfx_init_direct3d(), 0);
@@ -137,6 +137,23 @@ TEST(GlyphTextures, MissingFontCacheIsReported) {
     testing::internal::CaptureStdout();
     txt_create_glyph_textures();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ファイルが読み込めません");
+    gfx_release_picture_textures();
+    // A folder where font.bin cannot be written: the text comes from the pages kept in memory.
+    plat_set_game_folder(folder + "/not/there");
+    txt_font_cache_thread();
+    testing::internal::CaptureStdout();
+    txt_create_glyph_textures();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(g_glyph_textures[2], nullptr);
+    PlatLockedRect locked;
+    ASSERT_TRUE(plat_texture_lock(g_glyph_textures[2], 0, &locked));  // "あ" is glyph 283: page 2, cell 83
+    int coverage = 0;
+    for (int y = 192; y < 216; ++y)
+        for (int x = 72; x < 96; ++x) coverage += static_cast<const u8*>(locked.bits)[y * locked.pitch + x * 2 + 1] >> 4;
+    plat_texture_unlock(g_glyph_textures[2], 0);
+    EXPECT_GT(coverage, 0);
+    plat_set_game_folder(folder);
+    txt_font_cache_thread();  // forgets the pages again
     plat_set_game_folder("");
     std::filesystem::remove_all(folder);
     gfx_release_picture_textures();
