@@ -168,6 +168,15 @@ TEST_F(TextLayout, FullScreenCentring) {
     EXPECT_EQ(g_fs_pen_x, 268 + 4 * 26);
     EXPECT_EQ(g_fs_pen_y, 106);
     EXPECT_EQ(g_fs_text_y, 60);  // two lines, each ending with its line break
+    // "||" centres the line after it on its own.
+    g_game_state.glyph_count = 0;
+    std::string lines = sjis("あい") + "||" + sjis("うえお");
+    txt_layout_fullscreen_text(lines.data(), static_cast<int>(lines.size()), 34, 76, 546, 0xFFFFFFFF, 0);
+    glyphs = placed_glyphs();
+    ASSERT_EQ(glyphs.size(), 5u);
+    EXPECT_EQ(glyphs[0].x, (640 - 52) / 2);
+    EXPECT_EQ(glyphs[2].x, (640 - 78) / 2);
+    EXPECT_EQ(glyphs[2].y, 106);
     // Without centring the lines start at the given x.
     g_game_state.fs_centre = 0;
     g_game_state.glyph_count = 0;
