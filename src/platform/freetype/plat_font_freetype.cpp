@@ -169,7 +169,7 @@ PlatFont* plat_font_open(const char* full_name, int cell_height, int weight) {
         return nullptr;
     }
     FT_Face face = font->face;
-    // The cell height spans the font's Windows ascent and descent, as the height
+    // The cell height spans the font's OS/2 usWinAscent and usWinDescent, as the height
     // of a font request does; the em size follows from it.
     long units = face->units_per_EM > 0 ? face->units_per_EM : 1000;
     long up = face->ascender, down = -face->descender;
