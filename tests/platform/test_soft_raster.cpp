@@ -59,6 +59,13 @@ std::vector<int> covered_columns(const Canvas& c, int y) {
 
 TEST(SoftRaster, Div255IsRoundToNearestOverTheBlendRange) {
     for (u32 x = 0; x <= 65025; ++x) ASSERT_EQ(soft::div255(x), (2 * x + 255) / 510) << x;
+    // Two lanes at once: neither lane disturbs the other.
+    for (u32 x = 0; x <= 65025; x += 7)
+        for (u32 y : {0u, 1u, 127u, 128u, 32512u, 65024u, 65025u}) {
+            u32 both = soft::div255_pair(x << 16 | y);
+            ASSERT_EQ(both >> 16, soft::div255(x)) << x << " " << y;
+            ASSERT_EQ(both & 0xFFFF, soft::div255(y)) << x << " " << y;
+        }
 }
 
 struct CoverCase {

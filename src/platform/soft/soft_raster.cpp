@@ -70,10 +70,9 @@ u32 pack(const s32 c[4]) {
 // Texel times diffuse, per channel.
 inline u32 shade(u32 texel, u32 diffuse) {
     if (diffuse == 0xFFFFFFFFu) return texel;
-    u32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= div255(((texel >> shift) & 255) * ((diffuse >> shift) & 255)) << shift;
-    return out;
+    u32 rb = div255_pair(((texel >> 16) & 255) * ((diffuse >> 16) & 255) << 16 | (texel & 255) * (diffuse & 255));
+    u32 ag = div255_pair((texel >> 24) * (diffuse >> 24) << 16 | ((texel >> 8) & 255) * ((diffuse >> 8) & 255));
+    return ag << 8 | rb;
 }
 
 // The back buffer is in the desktop's format, which keeps no alpha: every
@@ -87,10 +86,9 @@ inline void put(u32& dst, u32 src, bool blend) {
     if (sa == 0) return;
     u32 ia = 255 - sa;
     u32 d = dst;
-    u32 r = div255(((src >> 16) & 255) * sa + ((d >> 16) & 255) * ia);
+    u32 rb = div255_pair((src & 0x00FF00FFu) * sa + (d & 0x00FF00FFu) * ia);
     u32 g = div255(((src >> 8) & 255) * sa + ((d >> 8) & 255) * ia);
-    u32 b = div255((src & 255) * sa + (d & 255) * ia);
-    dst = 0xFF000000u | r << 16 | g << 8 | b;
+    dst = 0xFF000000u | rb | g << 8;
 }
 
 inline u32 sample(const u32* texels, s64 tu, s64 tv) {
@@ -163,10 +161,59 @@ s64 texel_at(s64 p, s64 p0, s64 d, s64 f0, s64 f1) {
 }
 
 u32 colour_at(s64 p, s64 p0, s64 d, const Vert& v0, const Vert& v1) {
+    // Channels are at most 255 and spans at most 2^25 steps: 64 bits hold every product.
     s32 c[4];
-    for (int k = 0; k < 4; ++k)
-        c[k] = round_channel(static_cast<s128>(v0.c[k]) * d + static_cast<s128>(p - p0) * (v1.c[k] - v0.c[k]), d);
+    for (int k = 0; k < 4; ++k) {
+        s64 value = floor_div<s64>(2 * (v0.c[k] * d + (p - p0) * (v1.c[k] - v0.c[k])) + d, 2 * d);
+        c[k] = static_cast<s32>(std::clamp<s64>(value, 0, 255));
+    }
     return pack(c);
+}
+
+// One colour over a run of pixels.
+void fill_span(u32* dst, int n, u32 colour, bool blend) {
+    u32 sa = colour >> 24;
+    if (!blend || sa == 255) {
+        std::fill(dst, dst + n, colour | 0xFF000000u);
+        return;
+    }
+    if (sa == 0) return;
+    u32 ia = 255 - sa;
+    u32 src_rb = (colour & 0x00FF00FFu) * sa, src_g = ((colour >> 8) & 255) * sa;
+    for (int i = 0; i < n; ++i) {
+        u32 d = dst[i];
+        u32 rb = div255_pair(src_rb + (d & 0x00FF00FFu) * ia);
+        u32 g = div255(src_g + ((d >> 8) & 255) * ia);
+        dst[i] = 0xFF000000u | rb | g << 8;
+    }
+}
+
+// Consecutive texels times one diffuse colour over a run of pixels.
+void texture_span(u32* dst, int n, const u32* src, u32 diffuse, bool blend) {
+    if (diffuse == 0xFFFFFFFFu) {
+        for (int i = 0; i < n;) {
+            if (src[i] >> 24 != 255) {
+                put(dst[i], src[i], blend);
+                ++i;
+                continue;
+            }
+            int end = i + 1;  // a run of opaque texels is a plain copy
+            while (end < n && src[end] >> 24 == 255) ++end;
+            for (; i < end; ++i) dst[i] = src[i];
+        }
+    } else if ((diffuse & 0x00FFFFFFu) == 0x00FFFFFFu) {  // alpha only
+        u32 da = diffuse >> 24;
+        for (int i = 0; i < n; ++i) {
+            u32 s = src[i];
+            put(dst[i], (s & 0x00FFFFFFu) | div255((s >> 24) * da) << 24, blend);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) put(dst[i], shade(src[i], diffuse), blend);
+    }
+}
+
+void indexed_span(u32* dst, int n, const u32* texel_row, const s32* columns, u32 diffuse, bool blend) {
+    for (int i = 0; i < n; ++i) put(dst[i], shade(texel_row[columns[i]], diffuse), blend);
 }
 
 // A quad top-left, top-right, bottom-left, bottom-right drawn as the two
@@ -193,20 +240,35 @@ bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* tex
     s64 dx = tr.x - tl.x, dy = bl.y - tl.y;
     s32 column_texel[kMaxSpan];
     u32 column_colour[kMaxSpan];
+    // One texel per pixel (the common 1:1 mapping): each next texel is the one after.
+    const bool unit_u = (tr.u - tl.u) * kSub == dx * kTexelOne;
+    const bool unit_v = (bl.v - tl.v) * kSub == dy * kTexelOne;
+    const s64 first_u = texel_at(x0 * kSub, tl.x, dx, tl.u, tr.u);
+    const s64 first_v = texel_at(y0 * kSub, tl.y, dy, tl.v, bl.v);
     for (s64 x = x0; x < x1; ++x) {
-        column_texel[x - x0] = static_cast<s32>(texel_at(x * kSub, tl.x, dx, tl.u, tr.u) & 255);
+        s64 u = unit_u ? first_u + (x - x0) : texel_at(x * kSub, tl.x, dx, tl.u, tr.u);
+        column_texel[x - x0] = static_cast<s32>(u & 255);
         if (!along_y) column_colour[x - x0] = colour_at(x * kSub, tl.x, dx, tl, tr);
     }
+    // 1:1 and other unit-step mappings read each texel row as one run.
+    bool contiguous = true;
+    for (s64 i = 1; i < x1 - x0 && contiguous; ++i) contiguous = column_texel[i] == column_texel[0] + i;
+    const int n = static_cast<int>(x1 - x0);
     for (s64 y = y0; y < y1; ++y) {
-        s64 tv = texel_at(y * kSub, tl.y, dy, tl.v, bl.v) & 255;
-        u32 row_colour = along_y ? colour_at(y * kSub, tl.y, dy, tl, bl) : 0;
-        const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
-        u32* row = t.pixels + y * t.width;
-        for (s64 x = x0; x < x1; ++x) {
-            u32 texel = texel_row != nullptr ? texel_row[column_texel[x - x0]] : 0xFFFFFFFFu;
-            u32 diffuse = along_y ? row_colour : column_colour[x - x0];
-            put(row[x], shade(texel, diffuse), st.blend);
+        s64 tv = (unit_v ? first_v + (y - y0) : texel_at(y * kSub, tl.y, dy, tl.v, bl.v)) & 255;
+        u32* row = t.pixels + y * t.width + x0;
+        if (!along_y) {  // colour graded along x (soft edges): per pixel
+            const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
+            for (int i = 0; i < n; ++i) {
+                u32 texel = texel_row != nullptr ? texel_row[column_texel[i]] : 0xFFFFFFFFu;
+                put(row[i], shade(texel, column_colour[i]), st.blend);
+            }
+            continue;
         }
+        u32 diffuse = along_x ? pack(tl.c) : colour_at(y * kSub, tl.y, dy, tl, bl);
+        if (texels == nullptr) fill_span(row, n, diffuse, st.blend);
+        else if (contiguous) texture_span(row, n, texels + tv * 256 + column_texel[0], diffuse, st.blend);
+        else indexed_span(row, n, texels + tv * 256, column_texel, diffuse, st.blend);
     }
     return true;
 }

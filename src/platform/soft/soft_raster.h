@@ -42,4 +42,11 @@ inline u32 div255(u32 x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// round(x / 255) in each of two 16-bit lanes (bits 0-15 and 16-31), each lane
+// at most 65,025: the same result as div255 per lane.
+inline u32 div255_pair(u32 x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
 }  // namespace soft
