@@ -108,7 +108,6 @@ void frame_on_device(benchmark::State& state, void (*scene)()) {
         gfx_render_frame();
         benchmark::DoNotOptimize(plat_device_back_buffer(g_device)[320 * 640 + 240]);
     }
-    state.counters["quads"] = 0;
 }
 
 // The runs of one frame as the batch sent them: texture and quads.

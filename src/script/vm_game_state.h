@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "gfx/gfx_anims.h"
+#include "gfx/gfx_sprites.h"
 #include "plat_types.h"
 
 constexpr int kChoiceSlots = 12;
@@ -13,6 +14,7 @@ constexpr int kGameVarCount = 1024;
 constexpr int kVoiceCounterRows = 31;
 constexpr int kSceneSpriteCount = 15;    // sprites 640 to 654
 constexpr int kSceneSpriteBytes = 48;
+static_assert(sizeof(Sprite) == kSceneSpriteBytes);
 constexpr int kSceneAnimCount = 3;       // animation slots 1 to 3
 constexpr int kSceneAnimBytes = 76;
 constexpr int kLastGameVarIndex = 1722;  // the last 16-bit word of the record, counted from game_vars
@@ -65,7 +67,7 @@ struct GameState {
     u8 plate2_shown;                                  // grid plate (sprite 602) active at capture
     u8 plate1_shown;                                  // fixed plate (sprite 601) active at capture
     u8 pad_3978[2];
-    u8 scene_sprites[kSceneSpriteCount][kSceneSpriteBytes];  // sprites 640-654 as Sprite records
+    Sprite scene_sprites[kSceneSpriteCount];                 // sprites 640-654, byte for byte
     AnimSlot scene_anims[kSceneAnimCount];                   // animation slots 1-3
 };
 
