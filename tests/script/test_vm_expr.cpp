@@ -9,7 +9,7 @@ namespace {
 // Evaluates the operand written after a wait command (raw "bytes" lines may follow).
 s16 eval(const std::string& operand, u32* pc_after = nullptr) {
     std::vector<u8> bytes = assemble("op 26 " + operand);
-    stop_at_first_frame();
+    StopAtFirstFrame stop;
     use_script(bytes, 4);
     u32 packed = vm_fetch_operand();
     if (pc_after != nullptr) *pc_after = g_game_state.pc;
@@ -58,7 +58,7 @@ TEST(VmExpr, ValuesOfExpressions) {
 
 TEST(VmExpr, AdjacentValuesAreSeparateOperands) {
     std::vector<u8> bytes = assemble("op 26 5, 7, v[1] + 2, 3");
-    stop_at_first_frame();
+    StopAtFirstFrame stop;
     use_script(bytes, 4);
     EXPECT_EQ(vm_operand_value(vm_fetch_operand()), 5);
     EXPECT_EQ(g_game_state.pc, 8u);

@@ -11,7 +11,7 @@ namespace {
 // Starts a game at script 1 of the given set and runs it to its end command.
 void run_game(const std::map<int, std::string>& sources) {
     write_scripts(sources);
-    stop_at_first_frame();
+    StopAtFirstFrame stop;
     vm_reset_game();
     g_return_to_title = 0;
     vm_run_units();
@@ -62,7 +62,7 @@ TEST(VmFlow, CallIntoAnotherScriptAndBack) {
 
 TEST(VmFlow, CallPushesTheReturnPointAfterTheFirstOperand) {
     write_scripts({{1, "call 3, @3:sub"}, {3, "nop_2\nsub: end"}});
-    stop_at_first_frame();
+    StopAtFirstFrame stop;
     vm_reset_game();
     g_return_to_title = 0;
     vm_run_units();
@@ -77,7 +77,7 @@ TEST(VmFlow, CallPushesTheReturnPointAfterTheFirstOperand) {
 TEST(VmFlow, SameScriptCallDoesNotReloadButJumpToItsNumberDoes) {
     // Each check changes the loaded script bytes: only a reload brings back what the file holds.
     write_scripts({{1, "call @sub\nlet v[1], 5\nend\nsub: return"}});
-    stop_at_first_frame();
+    StopAtFirstFrame stop;
     vm_reset_game();
     g_return_to_title = 0;
     g_script_code[18] = 0x77;  // "let v[1], 5" becomes "let v[1], 0x77"

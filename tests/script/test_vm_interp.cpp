@@ -7,7 +7,7 @@ using namespace vt_test;
 namespace {
 
 void run_units_in(std::vector<u8>& bytes) {
-    stop_at_first_frame();
+    StopAtFirstFrame stop;
     use_script(bytes, 0);
     g_return_to_title = 0;
     vm_run_units();

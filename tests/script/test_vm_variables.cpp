@@ -9,7 +9,7 @@ namespace {
 // Runs one assembled command line with the interpreter's dispatch.
 void run_line(const std::string& line) {
     std::vector<u8> bytes = assemble(line);
-    stop_at_first_frame();
+    StopAtFirstFrame stop;
     use_script(bytes, 4);
     g_opcode_table[bytes[1]].handler();
     EXPECT_EQ(g_game_state.pc, bytes.size()) << line;

@@ -33,11 +33,16 @@ inline std::vector<u8> assemble(const std::string& source) {
 }
 
 // Code run on the test's own thread steps no frame; should it stop the script
-// anyway, its first frame step ends it instead of looping for ever.
-inline void stop_at_first_frame() {
-    g_app_active = 1;
-    g_quit_requested = 1;
-}
+// anyway, its first frame step ends it instead of looping for ever. Held for a scope.
+struct StopAtFirstFrame {
+    StopAtFirstFrame() {
+        g_app_active = 1;
+        g_quit_requested = 1;
+    }
+    ~StopAtFirstFrame() { g_quit_requested = 0; }
+    StopAtFirstFrame(const StopAtFirstFrame&) = delete;
+    StopAtFirstFrame& operator=(const StopAtFirstFrame&) = delete;
+};
 
 // Makes bytes the current script (not owned) at pc.
 inline void use_script(std::vector<u8>& bytes, u32 pc = 0) {
