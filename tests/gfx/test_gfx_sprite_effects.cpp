@@ -320,4 +320,38 @@ TEST_F(SpriteEffects, GreyRampAndMoveRunToTheirTargets) {
     EXPECT_EQ(pixel(45, 5), 0xFFFFFFFFu) << "drawn as a white box at x 40";
 }
 
+TEST_F(SpriteEffects, MaskOffsetRunsFromMinusToPlus255) {
+    gfx_set_sprite(606, 0, 0, 640, 480, 15, 0, 0);
+    gfx_start_mask_transition(606, 1000, 0, 255);  // step 255 / 60 = 4, doubled
+    EXPECT_EQ(g_sprites[606].param[2], 8);
+    EXPECT_EQ(g_sprites[606].param[5], -247) << "-255, uploaded once, then one step";
+    int frames = frames_until_done(606);
+    EXPECT_EQ(frames, 63 + 1) << "63 frames reach 256, the next one ends at +255";
+    EXPECT_EQ(g_sprites[606].param[5], 255);
+    gfx_start_mask_transition(606, 1000, 255, 0);
+    EXPECT_EQ(g_sprites[606].param[2], -8);
+    EXPECT_EQ(g_sprites[606].param[5], 247);
+}
+
+TEST_F(SpriteEffects, BackgroundTransitionDrawsTheCharactersBetweenOldAndNew) {
+    gfx_clear_sprite(400);
+    fill_tiles(g_picture_slots[2].shown, 0);
+    gfx_set_sprite(648, 100, 100, 50, 50, 2, 0, 0);
+    gfx_set_sprite_argb(648, 255, 7, 7, 7);
+    gfx_start_wipe_x(654, 1000, 0, 640);
+    gfx_render_frame();
+    capture();
+    gfx_render_frame();
+    // Second frame: old background (6 tiles), the character, then the new one (10 wide, both tile rows).
+    const TileSet& incoming = g_picture_slots[4].pending;
+    std::vector<int> order;
+    for (const PushedQuad& q : quads()) {
+        u32 rgb = q.quad.v[0].diffuse & 0xFFFFFF;
+        if (rgb == 0x070707u) order.push_back(648);
+        else if (q.texture == incoming.tiles[0] || q.texture == incoming.tiles[3]) order.push_back(1);
+        else order.push_back(0);
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 0, 0, 0, 0, 0, 648, 1, 1})) << "and the character only once";
+}
+
 }  // namespace
