@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev zlib1g-dev
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps x11-utils xfonts-base
 )
 
 missing=()

@@ -7,5 +7,6 @@ if [ ! -d "$content" ]; then
   echo "play: no content folder at $content" >&2
   exit 1
 fi
+player="$(cd "$build_dir" && pwd)/veltrane"
 cd "$content"
-exec "$OLDPWD/$build_dir/veltrane_headless" --frames 600 .
+exec "$player"

@@ -105,6 +105,7 @@ TEST_F(FrameStep, WaitsStepAtLeastOneFrame) {
 }
 
 TEST_F(FrameStep, SkippableWaitEndsOnCtrlHeldOrEnterPressed) {
+    TearDown();
     configure({key(0, true, PLAT_KEY_LCONTROL)});
     app_wait_skippable(1000);
     EXPECT_EQ(headless_frame_count(), 1u);

@@ -113,6 +113,12 @@ void join_font_thread() {
     g_font_thread = nullptr;
 }
 
+// The glyph-cache thread of a start-up that failed after starting it is
+// joined when the program ends.
+struct FontThreadCleanup {
+    ~FontThreadCleanup() { join_font_thread(); }
+} g_font_thread_cleanup;
+
 // A question asked by the game thread: Yes stores 1, anything else 0.
 void ask(const char* text, const char* caption, std::atomic<s32>& answer) {
     answer = plat_message_box(text, caption, PlatButtons::yes_no, PlatIcon::none) == PlatAnswer::yes ? 1 : 0;
@@ -211,6 +217,7 @@ int app_init() {
                             kClientWidth, kClientHeight))
         return APP_INIT_WINDOW;
     // 7. The glyph cache builds itself meanwhile.
+    join_font_thread();  // one left by an earlier start-up in this process
     g_font_thread = plat_thread_start(txt_font_cache_thread);
     // 8.
     g_adjusted_rect = plat_window_adjust_rect(kClientWidth, kClientHeight, PlatWindowStyle::captioned);
@@ -279,6 +286,7 @@ void app_shutdown() {
     if (g_screen_saver_was_on != 0) plat_screen_saver_enable(true);
     if (g_windowed == 0) plat_set_fullscreen(false);  // the desktop's own mode again
     plat_instance_unlock();
+    join_font_thread();  // it ended by itself long ago
 }
 
 PlatResult app_window_proc(u32 message, PlatWParam wparam, PlatLParam lparam) {

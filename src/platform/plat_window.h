@@ -134,5 +134,7 @@ bool plat_instance_raise_other(const char* name);
 void plat_instance_unlock();
 // True when the current folder lies on a CD-ROM (iso9660 or udf file system).
 bool plat_current_folder_on_cdrom();
+// True for the file-system types (statfs magic numbers) of optical discs.
+bool plat_filesystem_is_cdrom(unsigned long magic);
 // Version of the operating system as major and minor numbers.
 void plat_os_version(int* major, int* minor);

@@ -94,6 +94,23 @@ void deliver_and_wait(Message* m) {
 
 HeadlessWindowInfo& window() { return headless::state().window; }
 
+// Posted messages that no loop will serve (a failed start-up); under the lock.
+void drop_posted_messages() {
+    std::erase_if(g_queue, [](Message* m) {
+        if (m->sent) return false;
+        delete m;
+        return true;
+    });
+}
+
+// Frees what the last run left queued when the program ends.
+struct QueueCleanup {
+    ~QueueCleanup() {
+        std::lock_guard<std::mutex> hold(g_queue_mutex);
+        drop_posted_messages();
+    }
+} g_queue_cleanup;
+
 }  // namespace
 
 namespace headless {
@@ -101,6 +118,7 @@ namespace headless {
 void reset_window() {
     std::lock_guard<std::mutex> hold(g_queue_mutex);
     g_timers.clear();
+    drop_posted_messages();
 }
 
 void after_clock_advance() {

@@ -1,0 +1,259 @@
+// The real program in a real window: an X server without a screen (Xvfb),
+// keys sent with xdotool, the window read back with xwininfo and xwd.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool on_path(const char* tool) {
+    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Starts argv with extra environment entries in folder; returns the pid or -1.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder) {
+    std::vector<std::string> all_env(env);
+    for (char** e = environ; *e != nullptr; ++e) all_env.emplace_back(*e);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : all_env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits up to timeout for the process to end; its exit code, or nothing.
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0) return -1;  // not our child (any more)
+        if (std::chrono::steady_clock::now() > end) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool eventually(const std::function<bool()>& test, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (test()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return test();
+}
+
+std::string run_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+struct TopWindow {
+    std::string id;
+    int width = 0, height = 0, x = 0, y = 0;
+};
+
+// A top-level window by its exact title, from the X server's window tree.
+std::optional<TopWindow> find_window(const std::string& display, const std::string& title) {
+    std::string tree = run_output("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null");
+    std::regex line("(0x[0-9a-f]+) \"" + title + "\".*?\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
+    std::smatch m;
+    if (!std::regex_search(tree, m, line)) return std::nullopt;
+    return TopWindow{m[1], std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+}
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t be32(const unsigned char* p) { return (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+// Reads the whole screen through xwd (a TrueColor screen, 24 or 32 bits a pixel).
+std::optional<Screenshot> screenshot(const std::string& display, const fs::path& file) {
+    std::string command = "DISPLAY=" + display + " xwd -root -silent > " + file.string() + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 100) return std::nullopt;
+    uint32_t header_size = be32(&data[0]), width = be32(&data[16]), height = be32(&data[20]);
+    uint32_t byte_order = be32(&data[28]), bits_per_pixel = be32(&data[44]), bytes_per_line = be32(&data[48]);
+    uint32_t colours = be32(&data[76]);
+    if (bits_per_pixel != 24 && bits_per_pixel != 32) return std::nullopt;
+    const uint32_t bytes_per_pixel = bits_per_pixel / 8;
+    if (bytes_per_line < width * bytes_per_pixel) return std::nullopt;
+    size_t offset = header_size + static_cast<size_t>(colours) * 12;
+    if (data.size() < offset + static_cast<size_t>(bytes_per_line) * height) return std::nullopt;
+    Screenshot shot;
+    shot.width = static_cast<int>(width);
+    shot.height = static_cast<int>(height);
+    shot.pixels.resize(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = &data[offset + y * bytes_per_line + x * bytes_per_pixel];
+            uint32_t v = byte_order == 0 ? (uint32_t{p[2]} << 16) | (p[1] << 8) | p[0]
+                                         : (uint32_t{p[bytes_per_pixel - 3]} << 16) | (p[bytes_per_pixel - 2] << 8) |
+                                               p[bytes_per_pixel - 1];
+            shot.pixels[static_cast<size_t>(y) * width + x] = v & 0xFFFFFF;
+        }
+    return shot;
+}
+
+bool all_black(const Screenshot& s, int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (s.at(x, y) != 0) return false;
+    return true;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xwd"})
+            if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        folder_ = fs::path(testing::TempDir()) / ("veltrane_real_window_" + std::to_string(getpid()));
+        fs::create_directories(folder_ / "instance");
+        content_ = fs::path(VT_BINARY_DIR) / "demo_content";
+        if (!fs::is_directory(content_)) {
+            content_ = folder_ / "content";
+            fs::create_directories(content_);
+        }
+        // A display number nobody uses.
+        for (int n = 90 + getpid() % 400; n < 1000 && display_.empty(); ++n)
+            if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                display_ = ":" + std::to_string(n);
+        ASSERT_FALSE(display_.empty());
+        xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro"}, {}, "");
+        ASSERT_GT(xvfb_, 0);
+        std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+        if (!eventually([&] { return fs::exists(socket); })) GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    void TearDown() override {
+        for (pid_t pid : std::vector<pid_t>(players_))
+            if (!wait_player(pid, std::chrono::milliseconds(0))) {
+                kill(pid, SIGKILL);
+                wait_exit(pid, std::chrono::seconds(5));
+            }
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            wait_exit(xvfb_, std::chrono::seconds(5));
+        }
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    pid_t start_player() {
+        pid_t pid = spawn({VT_PLAYER_EXE},
+                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                           "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
+                          content_.string());
+        players_.push_back(pid);
+        return pid;
+    }
+
+    // Waits for a player to end; reaped players are forgotten.
+    std::optional<int> wait_player(pid_t pid, std::chrono::milliseconds timeout) {
+        std::optional<int> code = wait_exit(pid, timeout);
+        if (code) std::erase(players_, pid);
+        return code;
+    }
+
+    void key(const std::string& window, const std::string& keys) {
+        std::string command = "DISPLAY=" + display_ + " xdotool key --window " + window + " " + keys;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    bool geometry_is(int w, int h, int x, int y) {
+        auto win = find_window(display_, "Veltrane");
+        return win && win->width == w && win->height == h && win->x == x && win->y == y;
+    }
+
+    fs::path folder_, content_;
+    std::string display_;
+    pid_t xvfb_ = -1;
+    std::vector<pid_t> players_;
+};
+
+TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
+    pid_t first = start_player();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }))
+        << "a centred 640x480 window titled Veltrane";
+    std::string window = find_window(display_, "Veltrane")->id;
+
+    // The frame is black until the device draws.
+    std::optional<Screenshot> shot;
+    ASSERT_TRUE(eventually([&] {
+        shot = screenshot(display_, folder_ / "windowed.xwd");
+        return shot && all_black(*shot, 192, 144, 640, 480);
+    })) << "the window shows the black frame";
+    EXPECT_FALSE(all_black(*shot, 0, 0, 1024, 144)) << "the desktop's patterned background outside";
+
+    key(window, "alt+Return");
+    ASSERT_TRUE(eventually([&] { return geometry_is(1024, 768, 0, 0); })) << "Alt+Enter: full screen";
+    ASSERT_TRUE(eventually([&] {
+        shot = screenshot(display_, folder_ / "fullscreen.xwd");
+        return shot && all_black(*shot, 0, 0, 1024, 768);
+    })) << "the frame scaled with black bars fills the screen";
+    key(window, "alt+Return");
+    ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "Alt+Enter again: the window";
+
+    // A second start asks the first to come forward and ends with 1.
+    pid_t second = start_player();
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(wait_player(second, std::chrono::seconds(20)), std::optional<int>(1));
+    EXPECT_FALSE(wait_player(first, std::chrono::milliseconds(0)).has_value()) << "the first one keeps running";
+
+    // Closing asks first; Escape is Cancel and the game goes on.
+    key(window, "alt+F4");
+    std::optional<TopWindow> box;
+    ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); })) << "the quit prompt";
+    key(box->id, "Escape");
+    ASSERT_TRUE(eventually([&] { return !find_window(display_, "確認").has_value(); }));
+    EXPECT_FALSE(wait_player(first, std::chrono::milliseconds(300)).has_value()) << "Cancel goes on";
+
+    key(window, "alt+F4");
+    ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); }));
+    key(box->id, "Return");
+    EXPECT_EQ(wait_player(first, std::chrono::seconds(20)), std::optional<int>(0)) << "OK ends the program";
+}
+
+}  // namespace
