@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -32,8 +33,10 @@ bool on_path(const char* tool) {
     return std::system(command.c_str()) == 0;
 }
 
-// Starts argv with extra environment entries in folder; returns the pid or -1.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder) {
+// Starts argv with extra environment entries in folder, its output going to
+// log (so no child holds the test's own output open); returns the pid or -1.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder,
+            const std::string& log) {
     std::vector<std::string> all_env(env);
     for (char** e = environ; *e != nullptr; ++e) all_env.emplace_back(*e);
     std::vector<char*> args, envp;
@@ -44,7 +47,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -160,7 +164,8 @@ protected:
             if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
                 display_ = ":" + std::to_string(n);
         ASSERT_FALSE(display_.empty());
-        xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro"}, {}, "");
+        xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro"}, {}, "",
+                      (folder_ / "xvfb.log").string());
         ASSERT_GT(xvfb_, 0);
         std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
         if (!eventually([&] { return fs::exists(socket); })) GTEST_SKIP() << "Xvfb did not start";
@@ -176,6 +181,10 @@ protected:
             kill(xvfb_, SIGTERM);
             wait_exit(xvfb_, std::chrono::seconds(5));
         }
+        if (HasFailure()) {
+            std::ifstream log(folder_ / "player.log");
+            std::cerr << "player output:\n" << log.rdbuf() << "\n";
+        }
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
@@ -184,7 +193,7 @@ protected:
         pid_t pid = spawn({VT_PLAYER_EXE},
                           {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                            "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
-                          content_.string());
+                          content_.string(), (folder_ / "player.log").string());
         players_.push_back(pid);
         return pid;
     }
@@ -201,7 +210,21 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
+    // Boxes the game itself shows (content the demo does not have yet) are
+    // confirmed, so that they do not hold the window thread.
+    void confirm_game_boxes() {
+        std::string tree = run_output("DISPLAY=" + display_ + " xwininfo -root -tree 2>/dev/null");
+        std::regex line("(0x[0-9a-f]+) \"([^\"]*)\"");
+        for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line); it != std::sregex_iterator(); ++it) {
+            std::string title = (*it)[2];
+            if (title == "Veltrane" || title == "\xe7\xa2\xba\xe8\xaa\x8d") continue;  // the window, the quit prompt
+            std::string command = "DISPLAY=" + display_ + " xdotool key --window " + std::string((*it)[1]) + " Return";
+            if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+        }
+    }
+
     bool geometry_is(int w, int h, int x, int y) {
+        confirm_game_boxes();
         auto win = find_window(display_, "Veltrane");
         return win && win->width == w && win->height == h && win->x == x && win->y == y;
     }
@@ -245,13 +268,19 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     // Closing asks first; Escape is Cancel and the game goes on.
     key(window, "alt+F4");
     std::optional<TopWindow> box;
-    ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); })) << "the quit prompt";
+    ASSERT_TRUE(eventually([&] {
+        confirm_game_boxes();
+        return (box = find_window(display_, "確認")).has_value();
+    })) << "the quit prompt";
     key(box->id, "Escape");
     ASSERT_TRUE(eventually([&] { return !find_window(display_, "確認").has_value(); }));
     EXPECT_FALSE(wait_player(first, std::chrono::milliseconds(300)).has_value()) << "Cancel goes on";
 
     key(window, "alt+F4");
-    ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); }));
+    ASSERT_TRUE(eventually([&] {
+        confirm_game_boxes();
+        return (box = find_window(display_, "確認")).has_value();
+    }));
     key(box->id, "Return");
     EXPECT_EQ(wait_player(first, std::chrono::seconds(20)), std::optional<int>(0)) << "OK ends the program";
 }
