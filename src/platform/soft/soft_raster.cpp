@@ -2,6 +2,8 @@
 // a faster path that yields the same pixels.
 #include "soft/soft_raster.h"
 
+#include "soft/soft_spans.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -170,50 +172,13 @@ u32 colour_at(s64 p, s64 p0, s64 d, const Vert& v0, const Vert& v1) {
     return pack(c);
 }
 
-// One colour over a run of pixels.
-void fill_span(u32* dst, int n, u32 colour, bool blend) {
-    u32 sa = colour >> 24;
-    if (!blend || sa == 255) {
-        std::fill(dst, dst + n, colour | 0xFF000000u);
+// The row's texels in column order.
+void gather_row(u32* out, const u32* texel_row, const s32* columns, int n, bool contiguous) {
+    if (contiguous) {
+        std::memcpy(out, texel_row + columns[0], static_cast<size_t>(n) * sizeof(u32));
         return;
     }
-    if (sa == 0) return;
-    u32 ia = 255 - sa;
-    u32 src_rb = (colour & 0x00FF00FFu) * sa, src_g = ((colour >> 8) & 255) * sa;
-    for (int i = 0; i < n; ++i) {
-        u32 d = dst[i];
-        u32 rb = div255_pair(src_rb + (d & 0x00FF00FFu) * ia);
-        u32 g = div255(src_g + ((d >> 8) & 255) * ia);
-        dst[i] = 0xFF000000u | rb | g << 8;
-    }
-}
-
-// Consecutive texels times one diffuse colour over a run of pixels.
-void texture_span(u32* dst, int n, const u32* src, u32 diffuse, bool blend) {
-    if (diffuse == 0xFFFFFFFFu) {
-        for (int i = 0; i < n;) {
-            if (src[i] >> 24 != 255) {
-                put(dst[i], src[i], blend);
-                ++i;
-                continue;
-            }
-            int end = i + 1;  // a run of opaque texels is a plain copy
-            while (end < n && src[end] >> 24 == 255) ++end;
-            for (; i < end; ++i) dst[i] = src[i];
-        }
-    } else if ((diffuse & 0x00FFFFFFu) == 0x00FFFFFFu) {  // alpha only
-        u32 da = diffuse >> 24;
-        for (int i = 0; i < n; ++i) {
-            u32 s = src[i];
-            put(dst[i], (s & 0x00FFFFFFu) | div255((s >> 24) * da) << 24, blend);
-        }
-    } else {
-        for (int i = 0; i < n; ++i) put(dst[i], shade(src[i], diffuse), blend);
-    }
-}
-
-void indexed_span(u32* dst, int n, const u32* texel_row, const s32* columns, u32 diffuse, bool blend) {
-    for (int i = 0; i < n; ++i) put(dst[i], shade(texel_row[columns[i]], diffuse), blend);
+    for (int i = 0; i < n; ++i) out[i] = texel_row[columns[i]];
 }
 
 // A quad top-left, top-right, bottom-left, bottom-right drawn as the two
@@ -254,21 +219,34 @@ bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* tex
     bool contiguous = true;
     for (s64 i = 1; i < x1 - x0 && contiguous; ++i) contiguous = column_texel[i] == column_texel[0] + i;
     const int n = static_cast<int>(x1 - x0);
+    u32 shaded[kMaxSpan];  // one row's texels times diffuse, before they are written
     for (s64 y = y0; y < y1; ++y) {
         s64 tv = (unit_v ? first_v + (y - y0) : texel_at(y * kSub, tl.y, dy, tl.v, bl.v)) & 255;
         u32* row = t.pixels + y * t.width + x0;
-        if (!along_y) {  // colour graded along x (soft edges): per pixel
-            const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
-            for (int i = 0; i < n; ++i) {
-                u32 texel = texel_row != nullptr ? texel_row[column_texel[i]] : 0xFFFFFFFFu;
-                put(row[i], shade(texel, column_colour[i]), st.blend);
+        const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
+        const u32* source = shaded;
+        if (!along_y) {  // colour graded along x (soft edges): a colour per column
+            if (texel_row == nullptr) {
+                source = column_colour;  // white texels: the colours alone
+            } else {
+                gather_row(shaded, texel_row, column_texel, n, contiguous);
+                shade_graded_span(shaded, shaded, column_colour, n);
             }
-            continue;
+        } else {
+            u32 diffuse = along_x ? pack(tl.c) : colour_at(y * kSub, tl.y, dy, tl, bl);
+            if (texel_row == nullptr) {
+                fill_span(row, n, diffuse, st.blend);
+                continue;
+            }
+            if (contiguous) source = texel_row + column_texel[0];
+            else gather_row(shaded, texel_row, column_texel, n, false);
+            if (diffuse != 0xFFFFFFFFu) {  // white leaves every texel as it is
+                shade_span(shaded, source, diffuse, n);
+                source = shaded;
+            }
         }
-        u32 diffuse = along_x ? pack(tl.c) : colour_at(y * kSub, tl.y, dy, tl, bl);
-        if (texels == nullptr) fill_span(row, n, diffuse, st.blend);
-        else if (contiguous) texture_span(row, n, texels + tv * 256 + column_texel[0], diffuse, st.blend);
-        else indexed_span(row, n, texels + tv * 256, column_texel, diffuse, st.blend);
+        if (st.blend) blend_span(row, source, n);
+        else copy_span(row, source, n);
     }
     return true;
 }

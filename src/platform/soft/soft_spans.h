@@ -1,0 +1,27 @@
+// Runs of pixels for the rasteriser: shading texels by a diffuse colour and
+// writing them into the frame, with the same rounding as soft_raster.h's
+// div255 (round to nearest), pixel for pixel.
+#pragma once
+
+#include "plat_types.h"
+
+namespace soft {
+
+// dst = src made opaque (drawing without blending).
+void copy_span(u32* dst, const u32* src, int n);
+
+// Source alpha over the frame: each channel round((s * a + d * (255 - a)) / 255)
+// with a the source pixel's alpha; a pixel of alpha 0 leaves the frame pixel
+// as it is, any other makes it opaque. dst and src must not overlap.
+void blend_span(u32* dst, const u32* src, int n);
+
+// One colour over a run of pixels: written opaque, or blended by its alpha.
+void fill_span(u32* dst, int n, u32 colour, bool blend);
+
+// dst[i] = src[i] times diffuse, each channel round(t * d / 255). dst may be src.
+void shade_span(u32* dst, const u32* src, u32 diffuse, int n);
+
+// dst[i] = src[i] times colours[i], each channel as shade_span. dst may be src.
+void shade_graded_span(u32* dst, const u32* src, const u32* colours, int n);
+
+}  // namespace soft
