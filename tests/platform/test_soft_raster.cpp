@@ -241,23 +241,44 @@ TEST(SoftRaster, ClipsToTheViewportAndNeverWritesOutside) {
 
 TEST(SoftRaster, FastRectanglesGiveTheSamePixelsAsTriangles) {
     std::mt19937 rng(12345);
-    std::vector<u32> tex(256 * 256);
+    std::vector<u32> tex(256 * 256), picture(256 * 256);
     for (u32& t : tex) t = rng();
+    // Like a picture: clear and opaque stretches with partial texels between.
+    u32 alpha = 0;
+    for (u32& t : picture) {
+        const u32 alphas[] = {0, 0, 1, 254, 255, 255, static_cast<u32>(rng() & 255)};
+        if (rng() % 12 == 0) alpha = alphas[rng() % 7];
+        t = alpha << 24 | (rng() & 0xFFFFFF);
+    }
+    // White and alpha-only diffuse are drawn by their own shortcuts.
+    auto diffuse = [&rng]() -> u32 {
+        switch (rng() % 4) {
+        case 0: return 0xFFFFFFFFu;
+        case 1: return (rng() & 0xFF000000u) | 0xFFFFFFu;
+        default: return rng();
+        }
+    };
     auto coord = [&rng](int range) { return static_cast<float>(static_cast<int>(rng() % (range * 4)) - 8) / 4.0f; };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         V q[4];
         float l = coord(kW), t = coord(kH);
         float r = l + 0.25f + static_cast<float>(rng() % 60) / 4.0f, b = t + 0.25f + static_cast<float>(rng() % 40) / 4.0f;
         float u0 = static_cast<float>(rng() % 256) / 256.f, v0 = static_cast<float>(rng() % 256) / 256.f;
         float u1 = u0 + static_cast<float>(rng() % 40) / 256.f, v1 = v0 + static_cast<float>(rng() % 40) / 256.f;
-        make_quad(q, l, t, r, b, rng(), u0, v0, u1, v1);
-        if (round % 2 == 0) q[1].diffuse = q[3].diffuse = rng();  // graded along x
-        else q[2].diffuse = q[3].diffuse = rng();                  // graded along y
+        if (round % 4 == 3) u1 = u0 + (r - l) / 256.f;  // one texel per pixel
+        make_quad(q, l, t, r, b, diffuse(), u0, v0, u1, v1);
+        if (round % 2 == 0) q[1].diffuse = q[3].diffuse = diffuse();  // graded along x
+        else if (round % 5 != 1) q[2].diffuse = q[3].diffuse = diffuse();  // graded along y (else flat)
+        const u32* texels = round % 3 == 0 ? nullptr : round % 3 == 1 ? tex.data() : picture.data();
+        soft::RasterState state;
+        state.blend = round % 7 != 0;
         Canvas fast, slow;
+        for (u32& p : fast.pixels) p = rng();  // any frame, even one with alpha
+        slow.pixels = fast.pixels;
         soft::g_fast_rectangles = true;
-        draw_quad(fast, q, round % 3 == 0 ? nullptr : tex.data());
+        draw_quad(fast, q, texels, state);
         soft::g_fast_rectangles = false;
-        draw_quad(slow, q, round % 3 == 0 ? nullptr : tex.data());
+        draw_quad(slow, q, texels, state);
         ASSERT_EQ(fast.pixels, slow.pixels) << "round " << round;
     }
     soft::g_fast_rectangles = true;
