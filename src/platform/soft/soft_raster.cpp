@@ -172,13 +172,12 @@ u32 colour_at(s64 p, s64 p0, s64 d, const Vert& v0, const Vert& v1) {
     return pack(c);
 }
 
-// The row's texels in column order.
-void gather_row(u32* out, const u32* texel_row, const s32* columns, int n, bool contiguous) {
-    if (contiguous) {
-        std::memcpy(out, texel_row + columns[0], static_cast<size_t>(n) * sizeof(u32));
-        return;
-    }
+// The row's texels in column order: read in place when they are consecutive,
+// else gathered into out.
+const u32* row_texels(u32* out, const u32* texel_row, const s32* columns, int n, bool contiguous) {
+    if (contiguous) return texel_row + columns[0];
     for (int i = 0; i < n; ++i) out[i] = texel_row[columns[i]];
+    return out;
 }
 
 // A quad top-left, top-right, bottom-left, bottom-right drawn as the two
@@ -226,20 +225,15 @@ bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* tex
         const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
         const u32* source = shaded;
         if (!along_y) {  // colour graded along x (soft edges): a colour per column
-            if (texel_row == nullptr) {
-                source = column_colour;  // white texels: the colours alone
-            } else {
-                gather_row(shaded, texel_row, column_texel, n, contiguous);
-                shade_graded_span(shaded, shaded, column_colour, n);
-            }
+            if (texel_row == nullptr) source = column_colour;  // white texels: the colours alone
+            else shade_graded_span(shaded, row_texels(shaded, texel_row, column_texel, n, contiguous), column_colour, n);
         } else {
             u32 diffuse = along_x ? pack(tl.c) : colour_at(y * kSub, tl.y, dy, tl, bl);
             if (texel_row == nullptr) {
                 fill_span(row, n, diffuse, st.blend);
                 continue;
             }
-            if (contiguous) source = texel_row + column_texel[0];
-            else gather_row(shaded, texel_row, column_texel, n, false);
+            source = row_texels(shaded, texel_row, column_texel, n, contiguous);
             if (diffuse != 0xFFFFFFFFu) {  // white leaves every texel as it is
                 shade_span(shaded, source, diffuse, n);
                 source = shaded;
