@@ -181,6 +181,14 @@ TEST(InputMouse, WheelIsUpOrDownForOnePollAndTheLastDeltaWins) {
     EXPECT_EQ(g_wheel_up, 0);
 }
 
+TEST(InputMouse, JournalWheelReachesThePollOfItsFrame) {
+    auto w = poll_frames({ev(2, K::wheel, 0, -1), ev(3, K::wheel, 0, 2)}, 4);
+    EXPECT_EQ(w[0].pressed, 0u);
+    EXPECT_EQ(w[1].pressed, INP_DOWN);
+    EXPECT_EQ(w[2].pressed, INP_UP);
+    EXPECT_EQ(w[3].pressed, 0u);
+}
+
 TEST(InputMouse, HitTestsIncludeTheRightAndBottomEdges) {
     HeadlessConfig config;
     headless_configure(config);

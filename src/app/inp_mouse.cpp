@@ -62,6 +62,8 @@ int inp_poll_mouse() {
         }
     }
 
+    // Backends without window wheel messages (the scripted one) hand over notches here.
+    if (int notches = plat_mouse_take_wheel(); notches != 0) inp_set_wheel_delta(notches * 120);
     s16 wheel = g_wheel_delta.load();
     g_wheel_up = wheel > 0 ? 1 : 0;
     if (wheel > 0) {

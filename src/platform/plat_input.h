@@ -51,5 +51,6 @@ bool plat_controller_open(int* axes, int* buttons);
 void plat_controller_close();
 // False while the controller cannot be read (unplugged, unfocused).
 bool plat_controller_read(PlatController* out);
-// Wheel notches turned since the last call (positive away from the player).
+// Wheel notches turned since the last call (positive away from the player) on
+// backends that do not send WM_MOUSEWHEEL; the SDL backend always answers 0.
 int plat_mouse_take_wheel();
