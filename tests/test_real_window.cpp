@@ -140,11 +140,13 @@ std::optional<Screenshot> screenshot(const std::string& display, const fs::path&
     return shot;
 }
 
-bool all_black(const Screenshot& s, int x0, int y0, int w, int h) {
+// True when the rectangle shows something other than the bare desktop: the
+// desktop's black-and-white weave is gone from at least a third of it.
+bool painted_over(const Screenshot& s, const Screenshot& desktop, int x0, int y0, int w, int h) {
+    long same = 0;
     for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (s.at(x, y) != 0) return false;
-    return true;
+        for (int x = x0; x < x0 + w; ++x) same += s.at(x, y) == desktop.at(x, y);
+    return same * 3 < static_cast<long>(w) * h * 2;
 }
 
 class RealWindow : public ::testing::Test {
@@ -236,26 +238,30 @@ protected:
 };
 
 TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
+    std::optional<Screenshot> desktop = screenshot(display_, folder_ / "desktop.xwd");
+    ASSERT_TRUE(desktop.has_value());
+    ASSERT_FALSE(painted_over(*desktop, *desktop, 0, 0, 1024, 768));
     pid_t first = start_player();
     ASSERT_GT(first, 0);
     ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }))
         << "a centred 640x480 window titled Veltrane";
     std::string window = find_window(display_, "Veltrane")->id;
 
-    // The frame is black until the device draws.
+    // The window shows the game's frame; the desktop around it stays.
     std::optional<Screenshot> shot;
     ASSERT_TRUE(eventually([&] {
         shot = screenshot(display_, folder_ / "windowed.xwd");
-        return shot && all_black(*shot, 192, 144, 640, 480);
-    })) << "the window shows the black frame";
-    EXPECT_FALSE(all_black(*shot, 0, 0, 1024, 144)) << "the desktop's patterned background outside";
+        return shot && painted_over(*shot, *desktop, 192, 144, 640, 480);
+    })) << "the window shows the frame";
+    EXPECT_FALSE(painted_over(*shot, *desktop, 0, 0, 1024, 144)) << "the desktop above the window";
 
     key(window, "alt+Return");
     ASSERT_TRUE(eventually([&] { return geometry_is(1024, 768, 0, 0); })) << "Alt+Enter: full screen";
     ASSERT_TRUE(eventually([&] {
         shot = screenshot(display_, folder_ / "fullscreen.xwd");
-        return shot && all_black(*shot, 0, 0, 1024, 768);
-    })) << "the frame scaled with black bars fills the screen";
+        return shot && painted_over(*shot, *desktop, 0, 0, 1024, 768) &&
+               painted_over(*shot, *desktop, 0, 0, 1024, 144);
+    })) << "the frame scaled to the screen covers the desktop";
     key(window, "alt+Return");
     ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "Alt+Enter again: the window";
 
