@@ -298,8 +298,10 @@ void plat_window_show(PlatShow how) {
         first_show = how == PlatShow::normal && !w.shown_once;
         w.shown_once = w.shown_once || first_show;
     }
-    // The first time the window is shown the application becomes active.
-    if (first_show) plat_post_message(PLAT_WM_ACTIVATEAPP, 1, 0);
+    // Showing the window activates the application at once, before the game
+    // thread can start: a posted activation would race with its first frame
+    // step, which then waits an unpredictable number of virtual milliseconds.
+    if (first_show) plat_send_message(PLAT_WM_ACTIVATEAPP, 1, 0);
 }
 
 void plat_window_set_style(PlatWindowStyle style) {
