@@ -67,7 +67,7 @@ void gfx_build_parts(int x, int y, int w, int h, int picture_slot, int src_x, in
 }
 
 void gfx_hide_parts(int first, int end) {
-    // Clamped to the part sprites, 575 - first down to 575 - (end - 1).
+    // Clamped to the sprites of the parts, 575 - first down to 575 - (end - 1).
     if (first < 0) first = 0;
     if (end > kPartsMax) end = kPartsMax;
     for (int k = first; k < end; ++k) g_sprites[kPartsLastSprite - k].active = 0;

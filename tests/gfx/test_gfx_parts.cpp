@@ -118,6 +118,6 @@ TEST_F(PartsSprites, PastTheHundredTwentyEighthNothingIsPlaced) {
     testing::internal::CaptureStdout();
     gfx_build_parts(0, 0, 40, 40, 10, 0, 0, 40, 40, 7, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ">>>>> error!! : not_type <<<<<\n");
-    gfx_hide_parts(-3, 500);  // clamped to the part sprites
+    gfx_hide_parts(-3, 500);  // clamped to the sprites of the parts
     EXPECT_EQ(g_sprites[448].active, 0);
 }
