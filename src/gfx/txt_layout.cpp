@@ -104,6 +104,31 @@ void place_glyph(u16 code, int x, int y, u32 colour, int delay) {
 
 void text_error() { plat_print("MojiCodeError\n"); }
 
+// Steps over what is not a glyph at byte i: a colour code (taken into *colour
+// when one is given), a stray single byte or a code off the grid (each a text
+// error). Returns false, leaving i alone, at a glyph or a '|'.
+bool skip_non_glyph(const TextCursor& t, int& i, u32* colour) {
+    u8 b = t.at(i);
+    if (b == '|') return false;
+    if (b == 'c') {
+        if (i + 1 >= t.length) text_error();  // a colour code cut off by the end of the text
+        else if (colour != nullptr) *colour = colour_of_letter(t.at(i + 1), *colour);
+        i += 2;
+        return true;
+    }
+    if (b < 0x80) {
+        text_error();
+        i += 1;
+        return true;
+    }
+    if (i + 1 >= t.length || !txt_is_grid_code(t.code(i))) {
+        text_error();
+        i += bad_char_bytes(t, i);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int txt_is_no_line_start(u16 code) { return in_set(kNoLineStartChars, code); }
@@ -122,22 +147,8 @@ int txt_count_line_chars(const char* text, int length, int width, int indent) {
             i += 1;
             continue;
         }
-        if (b == 'c') {
-            if (i + 1 >= length) text_error();
-            i += 2;
-            continue;
-        }
-        if (b < 0x80) {
-            text_error();
-            i += 1;
-            continue;
-        }
+        if (skip_non_glyph(t, i, nullptr)) continue;
         u16 c = t.code(i);
-        if (i + 1 >= length || !txt_is_grid_code(c)) {
-            text_error();
-            i += bad_char_bytes(t, i);
-            continue;
-        }
         i += 2;
         const int x = kTextCellPitch * n;
         if (txt_is_no_line_end(c) && must_break_before(t, c, i, x, width)) break;
@@ -188,23 +199,8 @@ void txt_layout_message(const char* text, int length, int x, int y, int width, u
             }
             continue;
         }
-        if (b == 'c') {
-            if (i + 1 >= length) text_error();  // a colour code cut off by the end of the text
-            else colour = colour_of_letter(t.at(i + 1), colour);
-            i += 2;
-            continue;
-        }
-        if (b < 0x80) {
-            text_error();
-            i += 1;
-            continue;
-        }
+        if (skip_non_glyph(t, i, &colour)) continue;
         u16 c = t.code(i);
-        if (i + 1 >= length || !txt_is_grid_code(c)) {
-            text_error();
-            i += bad_char_bytes(t, i);
-            continue;
-        }
         i += 2;
         if (state != LineState::after_explicit_break && must_break_before(t, c, i, pen_x, limit)) new_line();
         if (state == LineState::after_auto_break && c == kIdeographicSpace) continue;
@@ -253,23 +249,8 @@ void txt_layout_fullscreen_text(const char* text, int length, int x, int y, int 
             }
             continue;
         }
-        if (b == 'c') {
-            if (i + 1 >= length) text_error();
-            else colour = colour_of_letter(t.at(i + 1), colour);
-            i += 2;
-            continue;
-        }
-        if (b < 0x80) {
-            text_error();
-            i += 1;
-            continue;
-        }
+        if (skip_non_glyph(t, i, &colour)) continue;
         u16 c = t.code(i);
-        if (i + 1 >= length || !txt_is_grid_code(c)) {
-            text_error();
-            i += bad_char_bytes(t, i);
-            continue;
-        }
         i += 2;
         if (state == LineState::after_auto_break && c == kIdeographicSpace) continue;
         state = LineState::normal;
