@@ -149,6 +149,36 @@ bool painted_over(const Screenshot& s, const Screenshot& desktop, int x0, int y0
     return same * 3 < static_cast<long>(w) * h * 2;
 }
 
+int channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+
+bool near_colour(uint32_t rgb, int r, int g, int b, int tolerance) {
+    return std::abs(channel(rgb, 16) - r) <= tolerance && std::abs(channel(rgb, 8) - g) <= tolerance &&
+           std::abs(channel(rgb, 0) - b) <= tolerance;
+}
+
+std::string hex(uint32_t rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06x", rgb);
+    return text;
+}
+
+// The demo's opening logo at full strength in the 640x480 client area at
+// (x0, y0): a dark gradient covering the frame, a gold ring around (320, 220)
+// with radii 90 to 110, a dark inside, and a gold bar at rows 370-377.
+bool logo_shown(const Screenshot& s, int x0, int y0) {
+    long lit = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint32_t v = s.at(x0 + x, y0 + y);
+            lit += channel(v, 16) + channel(v, 8) + channel(v, 0) > 30;
+        }
+    if (lit * 4 < 640L * 480 * 3) return false;  // at least three quarters not black
+    const int gold[][2] = {{320, 120}, {320, 320}, {220, 220}, {420, 220}, {320, 374}, {180, 373}};
+    for (const auto& p : gold)
+        if (!near_colour(s.at(x0 + p[0], y0 + p[1]), 240, 200, 90, 24)) return false;
+    return near_colour(s.at(x0 + 300, y0 + 240), 10, 14, 40, 24);  // inside the ring
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,11 +221,14 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    pid_t start_player() {
-        pid_t pid = spawn({VT_PLAYER_EXE},
+    pid_t start_player() { return start_program(VT_PLAYER_EXE, content_); }
+
+    // A program on the real backend in folder, its output in player.log.
+    pid_t start_program(const std::string& exe, const fs::path& folder) {
+        pid_t pid = spawn({exe},
                           {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                            "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
-                          content_.string(), (folder_ / "player.log").string());
+                          folder.string(), (folder_ / "player.log").string());
         players_.push_back(pid);
         return pid;
     }
@@ -255,6 +288,19 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     })) << "the window shows the frame";
     EXPECT_FALSE(painted_over(*shot, *desktop, 0, 0, 1024, 144)) << "the desktop above the window";
 
+    // The opening logo fades in over half a second and holds about three:
+    // screenshots inside the hold show it 1:1 in the client area.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(eventually(
+        [&] {
+            shot = screenshot(display_, folder_ / "logo.xwd");
+            return shot && logo_shown(*shot, 192, 144);
+        },
+        std::chrono::milliseconds(2500)))
+        << "the opening logo in the window; ring top " << (shot ? hex(shot->at(192 + 320, 144 + 120)) : "none")
+        << ", bar " << (shot ? hex(shot->at(192 + 320, 144 + 374)) : "none") << ", corner "
+        << (shot ? hex(shot->at(192 + 5, 144 + 5)) : "none");
+
     key(window, "alt+Return");
     ASSERT_TRUE(eventually([&] { return geometry_is(1024, 768, 0, 0); })) << "Alt+Enter: full screen";
     ASSERT_TRUE(eventually([&] {
@@ -289,6 +335,63 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     }));
     key(box->id, "Return");
     EXPECT_EQ(wait_player(first, std::chrono::seconds(20)), std::optional<int>(0)) << "OK ends the program";
+}
+
+// The scene program draws filled textures, a fill box and a laid-out message
+// through the game's frame render; the window shows them pixel for pixel.
+TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
+    fs::create_directories(folder_ / "scene");
+    pid_t scene = start_program(VT_SCENE_WINDOW_EXE, folder_ / "scene");
+    ASSERT_GT(scene, 0);
+    ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "the scene's window";
+    std::string window = find_window(display_, "Veltrane")->id;
+
+    struct Probe {
+        int x, y, r, g, b;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {10, 10, 255, 0, 0, "red texture alone"},
+        {127, 127, 255, 0, 0, "red, just outside the green sprite"},
+        {200, 200, 127, 128, 0, "green at alpha 128 over red"},
+        {255, 255, 127, 128, 0, "last blended pixel"},
+        {300, 300, 0, 128, 0, "green at alpha 128 over black"},
+        {383, 383, 0, 128, 0, "last green pixel"},
+        {384, 200, 0, 0, 0, "right of the green sprite"},
+        {500, 90, 0, 0, 255, "blue fill box"},
+        {439, 90, 0, 0, 0, "left of the fill box"},
+        {600, 300, 0, 0, 0, "cleared background"},
+    };
+    // The glyph cache builds first (a few seconds) and the glyphs fade in: wait for the text.
+    std::optional<Screenshot> shot;
+    auto white_text = [&] {
+        long white = 0;
+        for (int y = 395; y < 440; ++y)
+            for (int x = 30; x < 620; ++x) white += near_colour(shot->at(192 + x, 144 + y), 255, 255, 255, 40);
+        return white;
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            shot = screenshot(display_, folder_ / "scene.xwd");
+            return shot && white_text() > 200;
+        },
+        std::chrono::seconds(60)))
+        << "white text in the message area";
+    for (const Probe& p : probes) {
+        uint32_t v = shot->at(192 + p.x, 144 + p.y);
+        EXPECT_TRUE(near_colour(v, p.r, p.g, p.b, 2)) << p.what << " at " << p.x << "," << p.y << ": " << hex(v);
+    }
+    // Outside the message lines there is no text.
+    long stray = 0;
+    for (int y = 300; y < 390; ++y)
+        for (int x = 400; x < 640; ++x) stray += shot->at(192 + x, 144 + y) != 0;
+    EXPECT_EQ(stray, 0);
+
+    key(window, "alt+F4");
+    std::optional<TopWindow> box;
+    ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); })) << "the quit prompt";
+    key(box->id, "Return");
+    EXPECT_EQ(wait_player(scene, std::chrono::seconds(20)), std::optional<int>(0)) << "closing ends the program";
 }
 
 }  // namespace
