@@ -288,15 +288,15 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     })) << "the window shows the frame";
     EXPECT_FALSE(painted_over(*shot, *desktop, 0, 0, 1024, 144)) << "the desktop above the window";
 
-    // The opening logo fades in over half a second and holds about three:
-    // screenshots inside the hold show it 1:1 in the client area.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The opening logo fades in over half a second and holds for 180 frames
+    // (3 s or more): screenshots are retried until one inside the hold shows
+    // it at full strength, 1:1 in the client area (fade frames are too dim).
     EXPECT_TRUE(eventually(
         [&] {
             shot = screenshot(display_, folder_ / "logo.xwd");
             return shot && logo_shown(*shot, 192, 144);
         },
-        std::chrono::milliseconds(2500)))
+        std::chrono::seconds(6)))
         << "the opening logo in the window; ring top " << (shot ? hex(shot->at(192 + 320, 144 + 120)) : "none")
         << ", bar " << (shot ? hex(shot->at(192 + 320, 144 + 374)) : "none") << ", corner "
         << (shot ? hex(shot->at(192 + 5, 144 + 5)) : "none");
