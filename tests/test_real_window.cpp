@@ -340,6 +340,8 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
 // The scene program draws filled textures, a fill box and a laid-out message
 // through the game's frame render; the window shows them pixel for pixel.
 TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
+    std::optional<Screenshot> desktop = screenshot(display_, folder_ / "desktop.xwd");
+    ASSERT_TRUE(desktop.has_value());
     fs::create_directories(folder_ / "scene");
     pid_t scene = start_program(VT_SCENE_WINDOW_EXE, folder_ / "scene");
     ASSERT_GT(scene, 0);
@@ -362,7 +364,8 @@ TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
         {439, 90, 0, 0, 0, "left of the fill box"},
         {600, 300, 0, 0, 0, "cleared background"},
     };
-    // The glyph cache builds first (a few seconds) and the glyphs fade in: wait for the text.
+    // The glyph cache builds first (a few seconds) and the glyphs fade in: wait
+    // for the frame (the desktop's weave gone) with the text in it.
     std::optional<Screenshot> shot;
     auto white_text = [&] {
         long white = 0;
@@ -373,7 +376,7 @@ TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
     ASSERT_TRUE(eventually(
         [&] {
             shot = screenshot(display_, folder_ / "scene.xwd");
-            return shot && white_text() > 200;
+            return shot && painted_over(*shot, *desktop, 192, 144, 640, 480) && white_text() > 200;
         },
         std::chrono::seconds(60)))
         << "white text in the message area";
