@@ -7,7 +7,7 @@
 
 #include "audio/snd_ogg_stream.h"
 #include "common/plat_sound_mixer.h"
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_sound.h"
 #include "vt_ogg.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/arc_content_table.h"
+#include "content/arc_content_table.h"
 #include "gfx/gfx_device.h"
 #include "gfx/gfx_pictures.h"
 #include "plat_file.h"
-#include "plat_headless.h"
-#include "plat_headless_device.h"
+#include "testing/plat_headless.h"
+#include "testing/plat_headless_device.h"
 #include "vt_pack.h"
 #include "vt_picture.h"
 

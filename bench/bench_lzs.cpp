@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "vt_lzs.h"
 
 namespace {

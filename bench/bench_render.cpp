@@ -14,9 +14,9 @@
 #include "gfx/gfx_render.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_glyph_cache.h"
-#include "plat_bench_reference.h"
-#include "plat_headless.h"
-#include "plat_headless_device.h"
+#include "testing/plat_bench_reference.h"
+#include "testing/plat_headless.h"
+#include "testing/plat_headless_device.h"
 
 namespace {
 

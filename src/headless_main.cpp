@@ -11,8 +11,8 @@
 
 #include "app/app_main.h"
 #include "plat_file.h"
-#include "plat_headless.h"
-#include "plat_headless_device.h"
+#include "testing/plat_headless.h"
+#include "testing/plat_headless_device.h"
 #include "script/vm_game_state.h"
 
 namespace {

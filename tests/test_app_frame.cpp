@@ -6,8 +6,8 @@
 
 #include "app/app_frame.h"
 #include "app/app_main.h"
-#include "app/inp_keys.h"
-#include "plat_headless.h"
+#include "input/inp_keys.h"
+#include "testing/plat_headless.h"
 #include "plat_input.h"
 #include "plat_thread.h"
 

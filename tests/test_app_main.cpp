@@ -10,7 +10,7 @@
 #include "app/app_main.h"
 #include "app/app_system_file.h"
 #include "plat_file.h"
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_text.h"
 #include "plat_thread.h"
 #include "plat_window.h"

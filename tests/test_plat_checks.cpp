@@ -2,7 +2,7 @@
 // the middle button and the window-system events.
 #include <gtest/gtest.h>
 
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_window.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/app_main.h"
-#include "app/inp_keys.h"
-#include "app/inp_mouse.h"
+#include "input/inp_keys.h"
+#include "input/inp_mouse.h"
 #include "audio/mov_player.h"
 #include "audio/snd_fades.h"
 #include "gfx/gfx_render.h"

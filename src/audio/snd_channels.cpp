@@ -7,7 +7,7 @@
 #include <new>
 
 #include "app/app_system_file.h"
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "audio/snd_fades.h"
 #include "audio/snd_ogg_stream.h"
 #include "gfx/gfx_anims.h"

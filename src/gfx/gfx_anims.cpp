@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "audio/snd_channels.h"
 #include "gfx/gfx_picture_formats.h"
 #include "gfx/gfx_sprites.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_device.h"
 #include "gfx/txt_glyph_cache.h"

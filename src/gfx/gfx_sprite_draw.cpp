@@ -3,8 +3,8 @@
 #include "gfx/gfx_sprite_draw.h"
 
 #include "app/app_system_file.h"
-#include "app/inp_keys.h"
-#include "app/inp_mouse.h"
+#include "input/inp_keys.h"
+#include "input/inp_mouse.h"
 #include "gfx/gfx_pictures.h"
 #include "gfx/gfx_picture_draw.h"
 #include "gfx/gfx_picture_slots.h"

@@ -1,7 +1,7 @@
 // Glyph sprites: placing one glyph, hiding a page of them, and drawing them each
 // frame with their delays, the fast-forward, the fade-in and the shadow.
-#include "app/inp_keys.h"
-#include "app/inp_mouse.h"
+#include "input/inp_keys.h"
+#include "input/inp_mouse.h"
 #include "gfx/gfx_quad_batch.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_glyph_cache.h"

@@ -1,6 +1,6 @@
 // Flow and wait commands: calls, returns, jumps, conditionals, waits and the end.
 #include "app/app_frame.h"
-#include "app/inp_keys.h"
+#include "input/inp_keys.h"
 #include "script/vm_commands.h"
 #include "script/vm_game_state.h"
 #include "script/vm_message.h"

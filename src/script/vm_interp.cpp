@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "app/app_frame.h"
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "app/app_system_file.h"
-#include "app/inp_keys.h"
+#include "input/inp_keys.h"
 #include "audio/snd_channels.h"
 #include "gfx/gfx_pictures.h"
 #include "gfx/gfx_sprites.h"

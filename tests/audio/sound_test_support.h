@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/snd_ogg_stream.h"
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_sound.h"
 #include "plat_thread.h"
 #include "vt_ogg.h"

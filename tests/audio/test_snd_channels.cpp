@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/app_system_file.h"
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "audio/snd_channels.h"
 #include "audio/snd_fades.h"
 #include "plat_file.h"

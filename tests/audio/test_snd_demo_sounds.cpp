@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/app_system_file.h"
-#include "app/arc_content_table.h"
+#include "content/arc_content_table.h"
 #include "audio/snd_channels.h"
 #include "plat_file.h"
 #include "script/vm_game_state.h"

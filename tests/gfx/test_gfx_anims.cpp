@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/arc_content_folder.h"
+#include "content/arc_content_folder.h"
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_sprites.h"
 #include "plat_thread.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/inp_keys.h"
+#include "input/inp_keys.h"
 #include "gfx/gfx_device.h"
 #include "gfx/gfx_pictures.h"
 #include "gfx/gfx_render.h"
@@ -16,8 +16,8 @@
 #include "gfx/txt_glyph_cache.h"
 #include "gfx/txt_layout.h"
 #include "plat_file.h"
-#include "plat_headless.h"
-#include "plat_headless_device.h"
+#include "testing/plat_headless.h"
+#include "testing/plat_headless_device.h"
 #include "plat_text.h"
 #include "script/vm_game_state.h"
 #include "support/run_process.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/app_system_file.h"
-#include "app/arc_content_folder.h"
+#include "content/arc_content_folder.h"
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_device.h"
 #include "gfx/gfx_pictures.h"
-#include "plat_headless.h"
-#include "plat_headless_device.h"
+#include "testing/plat_headless.h"
+#include "testing/plat_headless_device.h"
 #include "plat_text.h"
 #include "vt_anim.h"
 #include "vt_picture.h"

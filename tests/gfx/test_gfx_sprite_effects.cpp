@@ -1,6 +1,6 @@
 // Sprite setters, effect starters and drawers frame by frame: durations,
 // the skip rule, strips order, fade-out release and the screen fades.
-#include "app/inp_mouse.h"
+#include "input/inp_mouse.h"
 #include "gfx/gfx_scene_fixture.h"
 #include "gfx/gfx_sprite_draw.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/inp_keys.h"
+#include "input/inp_keys.h"
 #include <unistd.h>
 
 #include "gfx/gfx_device.h"
@@ -16,8 +16,8 @@
 #include "gfx/gfx_quad_batch.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
-#include "plat_headless.h"
-#include "plat_headless_device.h"
+#include "testing/plat_headless.h"
+#include "testing/plat_headless_device.h"
 #include "plat_text.h"
 #include "script/vm_game_state.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "plat_headless_device.h"
+#include "testing/plat_headless_device.h"
 #include "support/run_process.h"
 
 namespace fs = std::filesystem;

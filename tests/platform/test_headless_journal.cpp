@@ -1,7 +1,7 @@
 // The input journal of the headless runner: accepted lines and rejected ones.
 #include <gtest/gtest.h>
 
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_input.h"
 #include "plat_window.h"
 

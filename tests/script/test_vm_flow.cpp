@@ -1,6 +1,6 @@
 // Calls, returns, jumps, conditionals, waits and the end of the game.
 #include "script/vm_test_support.h"
-#include "app/inp_keys.h"
+#include "input/inp_keys.h"
 #include "script/vm_message.h"
 #include "script/vm_operand.h"
 

@@ -15,7 +15,7 @@
 #include "app/app_frame.h"
 #include "app/app_main.h"
 #include "plat_file.h"
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_thread.h"
 #include "script/vm_command_table.h"
 #include "script/vm_commands.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/arc_content_folder.h"
-#include "app/arc_loader.h"
+#include "content/arc_content_folder.h"
+#include "content/arc_loader.h"
 #include "vt_pack.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/arc_content_table.h"
-#include "app/arc_loader.h"
+#include "content/arc_content_table.h"
+#include "content/arc_loader.h"
 #include "vt_lzs.h"
 
 namespace fs = std::filesystem;

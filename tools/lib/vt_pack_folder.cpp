@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/arc_content_table.h"
-#include "app/arc_loader.h"
+#include "content/arc_content_table.h"
+#include "content/arc_loader.h"
 #include "plat_text.h"
 #include "vt_lzs.h"
 #include "vt_pack.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plat_bench_reference.h"
+#include "testing/plat_bench_reference.h"
 
 struct PlatReferenceRenderer {
     SDL_Surface* surface = nullptr;

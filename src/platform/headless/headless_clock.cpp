@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "headless_state.h"
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_thread.h"
 
 namespace {

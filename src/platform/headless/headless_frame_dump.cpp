@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "plat_headless.h"
-#include "plat_headless_device.h"
+#include "testing/plat_headless.h"
+#include "testing/plat_headless_device.h"
 #include "soft/soft_config.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The input journal: one event per line, "FRAME VERB ARGS...".
 #include <sstream>
 
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_input.h"
 #include "plat_window.h"
 

@@ -11,7 +11,7 @@
 #include "common/plat_sound_mixer.h"
 #include "headless_state.h"
 #include "plat_file.h"
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_sound.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plat_headless.h"
+#include "testing/plat_headless.h"
 #include "plat_input.h"
 
 namespace headless {

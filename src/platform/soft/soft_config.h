@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "plat_headless_device.h"
+#include "testing/plat_headless_device.h"
 
 namespace soft {
 

@@ -1,7 +1,7 @@
 // The LZS decoder: LZSS over a 4,096-byte ring pre-filled with spaces.
 #include <cstring>
 
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/arc_content_table.h"
+#include "content/arc_content_table.h"
 #include "plat_file.h"
 #include "plat_types.h"
 #include "vt_pack.h"

@@ -2,7 +2,7 @@
 // written by the packer beside the archives and read once by the loader.
 #pragma once
 
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "plat_types.h"
 
 // File name in the game folder.

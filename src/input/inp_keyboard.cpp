@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/app_main.h"
-#include "app/inp_keys.h"
+#include "input/inp_keys.h"
 #include "plat_input.h"
 
 // Rewritten every frame by the polls.

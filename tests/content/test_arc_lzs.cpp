@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 #include "vt_lzs.h"
 
 namespace {

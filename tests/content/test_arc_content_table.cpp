@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/arc_content_folder.h"
-#include "app/arc_content_table.h"
-#include "app/arc_loader.h"
+#include "content/arc_content_folder.h"
+#include "content/arc_content_table.h"
+#include "content/arc_loader.h"
 
 namespace {
 

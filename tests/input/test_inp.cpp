@@ -3,9 +3,9 @@
 
 #include "app/app_frame.h"
 #include "app/app_main.h"
-#include "app/inp_keys.h"
-#include "app/inp_mouse.h"
-#include "plat_headless.h"
+#include "input/inp_keys.h"
+#include "input/inp_mouse.h"
+#include "testing/plat_headless.h"
 #include "plat_input.h"
 
 namespace {

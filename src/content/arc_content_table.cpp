@@ -1,5 +1,5 @@
 // Reading the content table file: index tables of the five archives and the speaker table.
-#include "app/arc_content_table.h"
+#include "content/arc_content_table.h"
 
 #include <atomic>
 #include <cstring>

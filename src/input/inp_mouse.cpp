@@ -1,10 +1,10 @@
 // The mouse poll, the wheel, cursor placement and the hit tests.
-#include "app/inp_mouse.h"
+#include "input/inp_mouse.h"
 
 #include <atomic>
 
 #include "app/app_main.h"
-#include "app/inp_keys.h"
+#include "input/inp_keys.h"
 #include "plat_input.h"
 
 // Rewritten by every poll.

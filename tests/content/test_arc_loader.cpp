@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/arc_loader.h"
-#include "app/arc_content_folder.h"
+#include "content/arc_loader.h"
+#include "content/arc_content_folder.h"
 #include "vt_lzs.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The content loader: loose files under data\ first, then the archives.
-#include "app/arc_loader.h"
+#include "content/arc_loader.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "app/arc_content_table.h"
+#include "content/arc_content_table.h"
 #include "plat_file.h"
 
 namespace {
