@@ -3,6 +3,8 @@
 #include "app/app_system_file.h"
 #include "ui/ui_title.h"
 
+u8 g_extra_scenario = 0;
+
 void ui_load_system_data() {
     app_apply_system_defaults();
     app_read_system_file();

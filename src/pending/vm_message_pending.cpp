@@ -21,5 +21,6 @@ void skip_text_run(u8 end_kind) {
 }
 }  // namespace
 
+void vm_match_speaker(const char*, int) {}
 void vm_show_name() { skip_text_run(TOKEN_NAME_END); }
 void vm_show_message() { skip_text_run(TOKEN_MESSAGE_END); }

@@ -6,5 +6,7 @@
 extern u8 g_skip_mode;  // nonzero while skip mode runs
 extern u8 g_auto_mode;  // nonzero while auto mode runs
 
+// Picks GameState.voice_no for the line from the speaker table (name, length in bytes).
+void vm_match_speaker(const char* name, int length);
 void vm_show_name();
 void vm_show_message();
