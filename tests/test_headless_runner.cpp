@@ -6,17 +6,13 @@
 #include <iterator>
 
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path make_folder(const std::string& name) {
-    fs::path dir = fs::path(testing::TempDir()) / ("vt_runner_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path make_folder(const std::string& name) { return fresh_temp_folder("vt_runner_" + name); }
 
 std::string runner() { return shell_quote(VT_HEADLESS_EXE); }
 

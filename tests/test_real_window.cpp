@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +20,12 @@
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -35,8 +40,9 @@ bool on_path(const char* tool) {
 
 // Starts argv with extra environment entries in folder, its output going to
 // log (so no child holds the test's own output open); returns the pid or -1.
+// With pass_fd >= 0 that descriptor becomes the child's descriptor 3.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder,
-            const std::string& log) {
+            const std::string& log, int pass_fd = -1) {
     std::vector<std::string> all_env(env);
     for (char** e = environ; *e != nullptr; ++e) all_env.emplace_back(*e);
     std::vector<char*> args, envp;
@@ -49,6 +55,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, pass_fd, 3);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -184,23 +191,61 @@ protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xwd"})
             if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-        folder_ = fs::path(testing::TempDir()) / ("veltrane_real_window_" + std::to_string(getpid()));
+        folder_ = fresh_temp_folder("veltrane_real_window");
         fs::create_directories(folder_ / "instance");
-        content_ = fs::path(VT_BINARY_DIR) / "demo_content";
-        if (!fs::is_directory(content_)) {
-            content_ = folder_ / "content";
-            fs::create_directories(content_);
-        }
-        // A display number nobody uses.
-        for (int n = 90 + getpid() % 400; n < 1000 && display_.empty(); ++n)
-            if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                display_ = ":" + std::to_string(n);
-        ASSERT_FALSE(display_.empty());
-        xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro"}, {}, "",
-                      (folder_ / "xvfb.log").string());
+        content_ = copy_demo_content(folder_);
+        ASSERT_NO_FATAL_FAILURE(start_xvfb());
+    }
+
+    // Xvfb picks a free display itself and writes its number to descriptor 3
+    // once it listens there, so no other server can be the one answering.
+    void start_xvfb() {
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro"}, {}, "",
+                      (folder_ / "xvfb.log").string(), fds[1]);
+        close(fds[1]);
         ASSERT_GT(xvfb_, 0);
-        std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-        if (!eventually([&] { return fs::exists(socket); })) GTEST_SKIP() << "Xvfb did not start";
+        std::string number;
+        for (;;) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0) break;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
+        ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
+        display_ = ":" + number;
+        ASSERT_TRUE(own_server_answering());
+    }
+
+    // Our Xvfb still runs, itself holds the listening socket of the display
+    // (the abstract socket that clients try first) and answers on it.
+    bool own_server_answering() {
+        if (xvfb_ <= 0 || waitpid(xvfb_, nullptr, WNOHANG) != 0) return false;
+        if (!holds_display_socket()) return false;
+        return std::system(("DISPLAY=" + display_ + " xwininfo -root >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    bool holds_display_socket() {
+        std::ifstream sockets("/proc/net/unix");
+        std::string line, wanted = "@/tmp/.X11-unix/X" + display_.substr(1);
+        std::vector<std::string> inodes;
+        while (std::getline(sockets, line)) {
+            std::istringstream fields(line);
+            std::string num, refs, protocol, flags, type, state, inode, path;
+            if (fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path && path == wanted)
+                inodes.push_back("socket:[" + inode + "]");
+        }
+        if (inodes.empty()) return false;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(xvfb_) + "/fd", error)) {
+            std::string target = fs::read_symlink(entry.path(), error).string();
+            if (std::find(inodes.begin(), inodes.end(), target) != inodes.end()) return true;
+        }
+        return false;
     }
 
     void TearDown() override {
@@ -240,7 +285,15 @@ protected:
         return code;
     }
 
+    // The id of a window that must be there now (a fatal failure otherwise).
+    std::string window_id(const std::string& title) {
+        std::optional<TopWindow> found = find_window(display_, title);
+        EXPECT_TRUE(found.has_value()) << "no window titled " << title << "; server answering: " << own_server_answering();
+        return found ? found->id : std::string();
+    }
+
     void key(const std::string& window, const std::string& keys) {
+        ASSERT_FALSE(window.empty());
         std::string command = "DISPLAY=" + display_ + " xdotool key --window " + window + " " + keys;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -278,7 +331,8 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     ASSERT_GT(first, 0);
     ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }))
         << "a centred 640x480 window titled Veltrane";
-    std::string window = find_window(display_, "Veltrane")->id;
+    std::string window = window_id("Veltrane");
+    ASSERT_FALSE(window.empty());
 
     // The window shows the game's frame; the desktop around it stays.
     std::optional<Screenshot> shot;
@@ -346,7 +400,8 @@ TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
     pid_t scene = start_program(VT_SCENE_WINDOW_EXE, folder_ / "scene");
     ASSERT_GT(scene, 0);
     ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "the scene's window";
-    std::string window = find_window(display_, "Veltrane")->id;
+    std::string window = window_id("Veltrane");
+    ASSERT_FALSE(window.empty());
 
     struct Probe {
         int x, y, r, g, b;

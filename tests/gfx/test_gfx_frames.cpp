@@ -21,6 +21,7 @@
 #include "plat_text.h"
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 #include "vt_demo_pictures.h"
 #include "vt_picture.h"
 
@@ -35,12 +36,12 @@ int level_of(const u8* frame, const u8* picture) {
 }  // namespace
 
 TEST(Frames, DemoLogoFadesInFromBlack) {
-    std::string folder = testing::TempDir() + "vt_logo_frames_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    std::filesystem::path folder_path = fresh_temp_folder("vt_logo_frames");
+    std::string folder = folder_path.string();
     std::string early = folder + "/early.png", mid = folder + "/mid.png";
     ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 60 --dump-frame 5:" + shell_quote(early) +
                                         " --dump-frame 20:" + shell_quote(mid) + " " +
-                                        shell_quote(VT_BINARY_DIR "/demo_content"),
+                                        shell_quote(copy_demo_content(folder_path).string()),
                                     true);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     vt_tools::RgbaImage logo = vt_tools::demo_logo_image(), a, b;

@@ -9,17 +9,13 @@
 
 #include "testing/plat_headless_device.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path make_folder(const std::string& name) {
-    fs::path dir = fs::path(testing::TempDir()) / ("vt_dump_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path make_folder(const std::string& name) { return fresh_temp_folder("vt_dump_" + name); }
 
 // Reads an 8-bit RGB PNG back into 0xFFRRGGBB pixels.
 bool read_png(const fs::path& path, int& width, int& height, std::vector<u32>& out) {

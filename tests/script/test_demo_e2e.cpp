@@ -10,12 +10,13 @@
 
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 
 TEST(DemoEndToEnd, ScriptsComputeCallAndShowTheirMessage) {
-    std::filesystem::path dump = std::filesystem::path(testing::TempDir()) / "vt_demo_e2e_state.bin";
-    std::filesystem::remove(dump);
+    std::filesystem::path folder = fresh_temp_folder("vt_demo_e2e");
+    std::filesystem::path dump = folder / "state.bin";
     ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1000 --dump-state " +
-                                    shell_quote(dump.string()) + " " + shell_quote(VT_BINARY_DIR "/demo_content"),
+                                        shell_quote(dump.string()) + " " + shell_quote(copy_demo_content(folder).string()),
                                     true);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::ifstream in(dump, std::ios::binary);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -95,7 +97,7 @@ inline std::string write_scripts(const std::map<int, std::string>& sources) {
     static int counter = 0;
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string folder = testing::TempDir() + "vt_" + info->test_suite_name() + "_" + info->name() + "_" +
-                         std::to_string(++counter);
+                         std::to_string(::getpid()) + "_" + std::to_string(++counter);
     std::map<int, std::vector<u8>> scripts;
     std::string error;
     EXPECT_TRUE(vt_assemble_scripts(sources, scripts, error)) << error;

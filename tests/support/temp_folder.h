@@ -1,0 +1,27 @@
+// Temporary folders for tests: unique per process, so that suites built twice
+// (normal and sanitizer) can run at the same time without sharing files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+// A fresh, empty folder TempDir()/<name>_<pid>.
+inline std::filesystem::path fresh_temp_folder(const std::string& name) {
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A private copy of the built demo content in folder/content: a run writes its
+// save folder there, never into the shared build tree.
+inline std::filesystem::path copy_demo_content(const std::filesystem::path& folder) {
+    std::filesystem::path content = folder / "content";
+    std::filesystem::copy(VT_BINARY_DIR "/demo_content", content, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(content / "save");
+    return content;
+}
