@@ -251,3 +251,13 @@ bool plat_sound_buffer_set_notifications(PlatSoundBuffer* b, u32 count, const u3
     }
     return true;
 }
+
+PlatSoundCaps sound_mixer_caps() {
+    PlatSoundCaps caps;
+    caps.max_secondary_rate = 192000;
+    caps.primary_16bit = true;
+    caps.primary_8bit = true;
+    caps.primary_stereo = true;
+    caps.primary_mono = true;
+    return caps;
+}

@@ -10,3 +10,6 @@
 void sound_mixer_mix(s16* out, u32 frames, u32 rate, u32 channels);
 // True while a playing buffer has position notifications (someone refills it).
 bool sound_mixer_streaming();
+// What the mixer can play: every backend's device reports this (the mix is
+// converted to whatever the hardware takes).
+PlatSoundCaps sound_mixer_caps();

@@ -62,8 +62,6 @@ void headless_configure(const HeadlessConfig& config) {
         s.pad_open = false;
         s.frames.store(0);
         s.close_posted.store(false);
-        s.close_handled.store(false);
-        s.waiting_for_thread.store(false);
         // Frame 0 is before the first frame: answers for start-up's message boxes, keys already down.
         auto& events = s.config.events;
         while (s.next_event < events.size() && events[s.next_event].frame == 0)

@@ -132,11 +132,7 @@ bool plat_sound_create() {
 
 bool plat_sound_get_caps(PlatSoundCaps* caps) {
     if (caps == nullptr || !g_created) return false;
-    caps->max_secondary_rate = 192000;
-    caps->primary_16bit = true;
-    caps->primary_8bit = true;
-    caps->primary_stereo = true;
-    caps->primary_mono = true;
+    *caps = sound_mixer_caps();
     return true;
 }
 

@@ -32,8 +32,6 @@ struct State {
     std::vector<HeadlessMessageBox> boxes;
     std::atomic<u32> frames{0};
     std::atomic<bool> close_posted{false};
-    std::atomic<bool> close_handled{false};   // the window procedure returned from WM_CLOSE
-    std::atomic<bool> waiting_for_thread{false};
     std::vector<WindowEvent> window_events;   // from the journal, delivered at the clock thread's next sleep
     HeadlessWindowInfo window;
     std::vector<u32> frame;                   // last presented frame

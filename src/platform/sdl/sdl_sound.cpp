@@ -1,6 +1,7 @@
 // The sound device on SDL: the output at the primary format plays the shared mixer.
 #include <SDL.h>
 
+#include "common/plat_sound_mixer.h"
 #include "plat_sound.h"
 #include "sdl_sound_output.h"
 
@@ -17,12 +18,7 @@ bool plat_sound_create() {
 
 bool plat_sound_get_caps(PlatSoundCaps* caps) {
     if (caps == nullptr || !g_created) return false;
-    // SDL converts the mix to whatever the hardware takes.
-    caps->max_secondary_rate = 192000;
-    caps->primary_16bit = true;
-    caps->primary_8bit = true;
-    caps->primary_stereo = true;
-    caps->primary_mono = true;
+    *caps = sound_mixer_caps();
     return true;
 }
 

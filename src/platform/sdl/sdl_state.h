@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "plat_input.h"
@@ -13,13 +14,38 @@ namespace sdl {
 // Initialises SDL's video, events and controllers once, on the main thread.
 // False (with a message on stderr) when there is no display.
 bool ensure_video();
+bool video_ready();
+
+// The main window and what draws into it (window thread only).
+struct Video {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool fullscreen = false;
+    bool shown_once = false;
+    bool active = false;
+};
+Video& video();
 SDL_Window* window();
 
-// Where the 640x480 frame lies inside the window (window coordinates).
+// Where the 640x480 frame lies inside the window (window coordinates): the
+// largest 4:3 rectangle that fits, centred.
 struct FrameRect {
     int x = 0, y = 0, w = 640, h = 480;
 };
 FrameRect frame_rect(int window_w, int window_h);
+// Window coordinates onto the 640x480 frame (outside it: beyond 0..639, 0..479).
+void window_to_frame(int wx, int wy, int window_w, int window_h, int* fx, int* fy);
+
+// The keyboard: a scancode's code in the 256-byte state (0: none), and the
+// virtual key that WM_KEYDOWN carries for a key code (0: none the game uses).
+u8 key_code(SDL_Scancode sc);
+u32 virtual_key(SDL_Keycode key);
+
+// Shows the last frame handed over, in the window (window thread).
+void render();
+// True when a frame handed over from another thread waits to be shown.
+bool frame_waiting();
 
 // Input as the window thread last saw it; read by the game thread's polls.
 struct InputShared {

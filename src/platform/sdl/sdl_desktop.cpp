@@ -1,0 +1,47 @@
+// The desktop as SDL sees it, the screen saver, and the start-up checks.
+#include <sys/statfs.h>
+
+#include "plat_window.h"
+#include "sdl_state.h"
+
+int plat_desktop_depth() {
+    if (!sdl::ensure_video()) return 32;  // window creation reports the missing display
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    // A 24-bit desktop stored in 32-bit pixels is a 32-bit desktop.
+    if (SDL_BYTESPERPIXEL(mode.format) == 4) return 32;
+    return static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+}
+
+void plat_desktop_size(int* width, int* height) {
+    *width = 640;
+    *height = 480;
+    if (!sdl::ensure_video()) return;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+    *width = mode.w;
+    *height = mode.h;
+}
+
+bool plat_screen_saver_active() { return sdl::ensure_video() && SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+
+void plat_screen_saver_enable(bool enable) {
+    if (!sdl::ensure_video()) return;
+    if (enable) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+}
+
+// --- start-up checks ---
+
+bool plat_current_folder_on_cdrom() {
+    struct statfs fs {};
+    if (statfs(".", &fs) != 0) return false;
+    return plat_filesystem_is_cdrom(static_cast<unsigned long>(fs.f_type));
+}
+
+void plat_os_version(int* major, int* minor) {
+    // No version of this system is too old for the game.
+    *major = 10;
+    *minor = 0;
+}
+

@@ -1,0 +1,109 @@
+// The SDL window thread's loop: SDL's events translated into the window
+// procedure's messages, the core's queue and timers served between them.
+#include "common/window_core.h"
+#include "plat_thread.h"
+#include "sdl_state.h"
+
+namespace core {
+void backend_wake_loop() { sdl::wake_loop(); }
+void backend_pump_events() {
+    if (sdl::video_ready()) SDL_PumpEvents();
+}
+}  // namespace core
+
+namespace {
+
+void set_active(bool active) {
+    sdl::Video& v = sdl::video();
+    if (active == v.active) return;
+    v.active = active;
+    sdl::input_focus_changed(active);
+    core::call_proc(PLAT_WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+void handle_window_event(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE: core::call_proc(PLAT_WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: set_active(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: set_active(false); break;
+        case SDL_WINDOWEVENT_MINIMIZED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_MINIMIZED, 0); break;
+        case SDL_WINDOWEVENT_RESTORED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_RESTORED, 0); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_MAXIMIZED, 0); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            sdl::render();  // the window system lost the picture; the game may draw it again too
+            core::call_proc(PLAT_WM_PAINT, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            sdl::input_refresh_mouse();
+            sdl::render();
+            break;
+        default: break;
+    }
+}
+
+void handle_event(const SDL_Event& e) {
+    sdl::input_handle_event(e);
+    switch (e.type) {
+        case SDL_QUIT: core::call_proc(PLAT_WM_CLOSE, 0, 0); break;  // a signal asks to end: ask the player
+        case SDL_WINDOWEVENT: handle_window_event(e.window); break;
+        case SDL_KEYDOWN:
+            if ((e.key.keysym.mod & KMOD_ALT) != 0)
+                core::call_proc(PLAT_WM_SYSKEYDOWN, sdl::virtual_key(e.key.keysym.sym), 0);
+            else core::call_proc(PLAT_WM_KEYDOWN, sdl::virtual_key(e.key.keysym.sym), 0);
+            break;
+        case SDL_KEYUP:
+            if ((e.key.keysym.mod & KMOD_ALT) != 0 || e.key.keysym.sym == SDLK_LALT || e.key.keysym.sym == SDLK_RALT)
+                core::call_proc(PLAT_WM_SYSKEYUP, sdl::virtual_key(e.key.keysym.sym), 0);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (notches == 0) break;
+            auto delta = static_cast<u16>(static_cast<s16>(notches * PLAT_WHEEL_NOTCH));
+            core::call_proc(PLAT_WM_MOUSEWHEEL, static_cast<PlatWParam>(delta) << 16, 0);
+            break;
+        }
+        default: break;
+    }
+}
+
+// Runs the timers that are due; returns the milliseconds until the next one.
+u32 run_timers() {
+    core::TimerTick tick;
+    while (core::take_due_timer(plat_time_ms(), tick)) core::fire(tick);
+    return core::ms_until_next_timer(plat_time_ms(), 10);
+}
+
+}  // namespace
+
+int plat_run_message_loop() {
+    core::begin_loop();
+    while (!core::quit_posted()) {
+        u32 wait = run_timers();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(wait == 0 ? 1 : wait)) != 0) {
+            handle_event(e);
+            while (!core::quit_posted() && SDL_PollEvent(&e) != 0) handle_event(e);
+        }
+        if (core::quit_posted()) break;
+        core::serve_queue(false);
+        sdl::input_apply_warp();
+        sdl::input_refresh_mouse();
+        if (sdl::frame_waiting()) sdl::render();
+    }
+    return core::end_loop();
+}
+
+// Called from the single-instance listener: bring the window to the front.
+namespace sdl {
+void raise_main_window() {
+    core::post_job([] {
+        SDL_Window* w = window();
+        if (w == nullptr) return;
+        SDL_RestoreWindow(w);
+        SDL_ShowWindow(w);
+        SDL_RaiseWindow(w);
+    });
+}
+}  // namespace sdl

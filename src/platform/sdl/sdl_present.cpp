@@ -1,0 +1,76 @@
+// Presenting: frames handed over by any thread are shown by the window
+// thread, scaled into the window with black bars around.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "plat_window.h"
+#include "sdl_state.h"
+
+namespace {
+
+// The frame handed over by plat_present_frame; allocated once and left to the
+// process end (the game thread may still present while the program ends).
+struct Handover {
+    std::mutex mutex;
+    std::vector<u32> pixels = std::vector<u32>(PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT, 0xFF000000u);
+    std::atomic<bool> waiting{false};
+};
+
+Handover& handover() {
+    static Handover& h = *new Handover;
+    return h;
+}
+
+}  // namespace
+
+namespace sdl {
+
+bool frame_waiting() { return handover().waiting.load(); }
+
+void render() {
+    Video& v = video();
+    if (v.renderer == nullptr) return;
+    if (v.texture == nullptr) {
+        v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      PLAT_FRAME_WIDTH, PLAT_FRAME_HEIGHT);
+        if (v.texture == nullptr) return;
+    }
+    {
+        Handover& h = handover();
+        std::lock_guard<std::mutex> hold(h.mutex);
+        h.waiting = false;
+        SDL_UpdateTexture(v.texture, nullptr, h.pixels.data(), PLAT_FRAME_WIDTH * 4);
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(v.renderer, &w, &h);
+    FrameRect r = frame_rect(w, h);
+    SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+    SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst);
+    SDL_RenderPresent(v.renderer);
+}
+
+}  // namespace sdl
+
+void plat_present_frame(const u32* argb) {
+    Handover& h = handover();
+    {
+        std::lock_guard<std::mutex> hold(h.mutex);
+        std::memcpy(h.pixels.data(), argb, h.pixels.size() * sizeof(u32));
+    }
+    h.waiting = true;
+    if (plat_is_window_thread()) sdl::render();
+    else sdl::wake_loop();
+}
+
+void plat_present_last_frame() {
+    if (plat_is_window_thread()) {
+        sdl::render();
+        return;
+    }
+    handover().waiting = true;
+    sdl::wake_loop();
+}

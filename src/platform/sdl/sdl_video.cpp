@@ -1,0 +1,53 @@
+// SDL's video and events, started once, and the wake-up event that lets
+// other threads interrupt the window thread's wait.
+#include <atomic>
+#include <cstdio>
+
+#include "sdl_state.h"
+
+namespace {
+
+std::atomic<bool> g_video_ready{false};
+bool g_video_failed = false;
+std::atomic<Uint32> g_wake_event{static_cast<Uint32>(-1)};
+
+}  // namespace
+
+namespace sdl {
+
+// Allocated once and left to the process end, like everything threads reach.
+Video& video() {
+    static Video& v = *new Video;
+    return v;
+}
+
+SDL_Window* window() { return video().window; }
+
+bool video_ready() { return g_video_ready.load(); }
+
+bool ensure_video() {
+    if (g_video_ready.load()) return true;
+    if (g_video_failed) return false;
+    // The program decides about the screen saver itself.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "veltrane: cannot open the display: %s\n", SDL_GetError());
+        g_video_failed = true;
+        return false;
+    }
+    g_wake_event = SDL_RegisterEvents(1);
+    g_video_ready = true;
+    return true;
+}
+
+void wake_loop() {
+    Uint32 type = g_wake_event.load();
+    if (!g_video_ready.load() || type == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace sdl
