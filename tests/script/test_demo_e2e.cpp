@@ -13,9 +13,17 @@
 
 TEST(DemoEndToEnd, ScriptsComputeCallAndShowTheirMessage) {
     std::filesystem::path dump = std::filesystem::path(testing::TempDir()) / "vt_demo_e2e_state.bin";
+    std::filesystem::path journal = std::filesystem::path(testing::TempDir()) / "vt_demo_e2e_clicks.txt";
     std::filesystem::remove(dump);
-    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1000 --dump-state " +
-                                    shell_quote(dump.string()) + " " + shell_quote(VT_BINARY_DIR "/demo_content"),
+    {
+        // The two messages wait for the player: Enter for each once the logo has gone;
+        // the game then waits for input after the second.
+        std::ofstream clicks(journal);
+        for (int frame : {400, 450}) clicks << frame << " key down RETURN\n" << frame + 2 << " key up RETURN\n";
+    }
+    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1000 --journal " +
+                                        shell_quote(journal.string()) + " --dump-state " + shell_quote(dump.string()) +
+                                        " " + shell_quote(VT_BINARY_DIR "/demo_content"),
                                     true);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::ifstream in(dump, std::ios::binary);
