@@ -87,8 +87,8 @@ int run_operator_passes(u8* buffer, int length, int from, int* to) {
     for (Finder find : kPasses) {
         u8 op = 0;
         for (int at = find(buffer, from, *to, &op); at >= 0; at = find(buffer, from, *to, &op)) {
-            if (at - kToken < from || at + 2 * kToken > *to)
-                vm_fatal_errorf("script %u: an operator in the expression lacks an operand\n", g_game_state.script_no);
+            // An operator at the edge of its group has a parenthesis or nothing for an operand.
+            if (at - kToken < from || at + 2 * kToken > *to) vm_fail_not_a_value();
             s16 value = apply_operator(op, buffer + at - kToken, buffer + at + kToken);
             write_immediate(buffer + at - kToken, value);
             length = remove_bytes(buffer, length, at, 2 * kToken);

@@ -59,9 +59,11 @@ s16 vm_token_value(const u8* token) {
         case TOKEN_SYSTEM_VAR:
             return bank_get(token[0], static_cast<s16>(token_word(token)));
         default:
-            vm_fatal_error(kNotAValueText);
+            vm_fail_not_a_value();
     }
 }
+
+void vm_fail_not_a_value() { vm_fatal_error(kNotAValueText); }
 
 u32 vm_fetch_operand() {
     u32 pc = g_game_state.pc;

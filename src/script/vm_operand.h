@@ -37,6 +37,8 @@ void vm_variable_set(VmVariable variable, s16 value);
 // Anything else stops the script.
 s16 vm_token_value(const u8* token);
 int vm_is_operand_token(u8 kind);
+// Stops the script: an operand position holds no immediate and no variable.
+[[noreturn]] void vm_fail_not_a_value();
 inline bool vm_is_expression_kind(u8 kind) { return kind >= TOKEN_IMMEDIATE && kind <= TOKEN_OPERATOR_LAST; }
 
 // Optional operands: true when the token at GameState.pc announces one.

@@ -15,8 +15,16 @@
 TEST(DemoEndToEnd, ScriptsComputeCallAndShowTheirMessage) {
     std::filesystem::path folder = fresh_temp_folder("vt_demo_e2e");
     std::filesystem::path dump = folder / "state.bin";
-    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1000 --dump-state " +
-                                        shell_quote(dump.string()) + " " + shell_quote(copy_demo_content(folder).string()),
+    std::filesystem::path journal = folder / "clicks.txt";
+    {
+        // The two messages wait for the player: Enter for each once the logo has gone;
+        // the game then waits for input after the second.
+        std::ofstream clicks(journal);
+        for (int frame : {400, 450}) clicks << frame << " key down RETURN\n" << frame + 2 << " key up RETURN\n";
+    }
+    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1000 --journal " +
+                                        shell_quote(journal.string()) + " --dump-state " + shell_quote(dump.string()) +
+                                        " " + shell_quote(copy_demo_content(folder).string()),
                                     true);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::ifstream in(dump, std::ios::binary);

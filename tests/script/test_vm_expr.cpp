@@ -106,12 +106,15 @@ TEST(VmExpr, FatalForms) {
     } cases[] = {
         {"(1 + 2) * (3 + 4)", not_a_value},
         {"1 + (2 * (3 + 4))", not_a_value},  // the outer group's parenthesis meets the plus pass
-        {"5 +", "lacks an operand"},
-        {"* 5", "lacks an operand"},
+        {"5 +", not_a_value},
+        {"* 5", not_a_value},
+        {"(5 +)", not_a_value},
+        {"(* 5)", not_a_value},
+        {"2 * (5 -) + 1", not_a_value},
         {"5 (3)", "cannot be reduced"},
         {"2 + ()", "empty parentheses"},
         {repeat_sum(129), "more than 256 tokens"},
-        {"1\nbytes B2 00 00 00 A1 00 00 00", "lacks an operand"},  // the selector ends the expression
+        {"1\nbytes B2 00 00 00 A1 00 00 00", not_a_value},  // the selector ends the expression
         {"\nbytes B2 00 00 00", not_a_value},  // an operator alone
         {"0\nbytes B2 00 00 00 AE 00 BB 06", "game variable 1723 is outside 0-1722"},
         {"0\nbytes B2 00 00 00 AE 00 FF FF", "game variable -1 is outside"},

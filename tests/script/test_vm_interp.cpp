@@ -15,6 +15,26 @@ void run_units_in(std::vector<u8>& bytes) {
     release_script();
 }
 
+// As run_units_in, on a clock thread with Ctrl held, so that every message passes in one frame.
+void run_units_skipping_messages(std::vector<u8>& bytes) {
+    HeadlessConfig config;
+    std::string error;
+    ASSERT_TRUE(headless_parse_journal("0 key down LCONTROL\n", config.events, error)) << error;
+    headless_configure(config);
+    g_app_active = 1;
+    g_quit_requested = 0;
+    PlatThread* thread = plat_thread_start([&] {
+        plat_set_clock_thread();
+        app_frame_step();  // the press itself would end skipping at the first message
+        use_script(bytes, 0);
+        g_return_to_title = 0;
+        vm_run_units();
+        g_return_to_title = 0;
+    });
+    plat_thread_join(thread);
+    release_script();
+}
+
 const std::string kCodeError = "\xe3\x82\xb3\xe3\x83\xbc\xe3\x83\x89\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc\n";
 
 }  // namespace
@@ -35,7 +55,7 @@ TEST(VmInterp, TextRunsOfBothPaddings) {
                                "msg 77 \"\"\nlet v[1], v[1059]\nend"}) {
         std::vector<u8> bytes = assemble(source);
         std::memset(&g_game_state, 0, sizeof g_game_state);
-        run_units_in(bytes);
+        run_units_skipping_messages(bytes);
         EXPECT_EQ(g_game_state.game_vars[1], 77) << source;
         EXPECT_EQ(g_game_state.message_id, 77) << source;
     }

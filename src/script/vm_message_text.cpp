@@ -1,0 +1,48 @@
+// The text runs of name and message units, and texts stored into the fixed
+// fields of the game record (cut on a character boundary).
+#include <cstring>
+
+#include "script/vm_game_state.h"
+#include "script/vm_interp.h"
+#include "script/vm_message.h"
+
+const char* vm_scan_text_run(u8 end_kind, int* length) {
+    const u32 start = g_game_state.pc;
+    u32 at = start;
+    u32 step = 0;
+    for (;;) {
+        vm_require_script_bytes(at, 2);
+        u8 first = g_script_code[at];
+        if (first == 0) { step = 6; break; }
+        if (first == end_kind) { step = 4; break; }
+        at += 2;
+    }
+    vm_require_script_bytes(at, step);
+    *length = static_cast<int>(at - start);
+    g_game_state.pc = at + step;
+    return reinterpret_cast<const char*>(g_script_code + start);
+}
+
+int vm_fit_text(const char* text, int length, int capacity) {
+    int room = capacity - 1;
+    int at = 0;
+    while (at < length) {
+        int step = static_cast<u8>(text[at]) >= 0x80 ? 2 : 1;
+        if (at + step > length) step = length - at;  // a lone lead byte at the end
+        if (at + step > room) break;
+        at += step;
+    }
+    return at;
+}
+
+int vm_store_text(char* field, int capacity, const char* text, int length) {
+    int kept = vm_fit_text(text, length, capacity);
+    std::memcpy(field, text, static_cast<size_t>(kept));
+    field[kept] = 0;
+    return kept;
+}
+
+int vm_field_text_length(const char* field, int capacity) {
+    const void* end = std::memchr(field, 0, static_cast<size_t>(capacity));
+    return end != nullptr ? static_cast<int>(static_cast<const char*>(end) - field) : capacity;
+}
