@@ -63,7 +63,10 @@ protected:
         write_content({{1, script + "\nend"}});
         return run_loaded_game();
     }
+    // Every game starts on an empty stage.
     u32 run_loaded_game() {
+        gfx_clear_all_sprites();
+        for (int slot = 1; slot < kPictureSlotCount; ++slot) gfx_release_picture_slot(slot);
         vm_reset_game();
         g_return_to_title = 0;
         u32 before = g_frame_count;
