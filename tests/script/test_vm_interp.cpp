@@ -105,16 +105,12 @@ TEST(VmInterp, TableHoldsEveryOpcodeOnceWithItsAliases) {
 
 TEST(VmInterp, StandInsReadTheirOperandsSoTheScriptStaysInStep) {
     // Each command is followed by a marker; reaching "end" with v[1] set shows every operand was read.
+    // The staging commands step frames; their operands are checked on a stage (test_cmd_stage_operands.cpp).
     const char* lines[] = {
         "set_voice row 2, 15", "set_voice 15", "choice_add @x, \"\xe3\x81\x82\"", "choice_add 0, \"\xe3\x81\x82\", @x",
-        "bg 5", "bg 5, sel 200", "bg 5, sel 200, 300", "char1_at 5, 10, 20, sel 201", "chars 1, 2, 3",
-        "char1_w384 1, 0, 1, sel 200, 17", "char1_w640 1, 1", "chars_w384 1, 0, 2, 0, 3, 0, 1",
-        "char1_xy384 1, 0, 10, 20, 1", "char1_xy640 1, 10, 20, 1, sel 200", "chars_hide sel 200, 40",
-        "char2_hide_b", "screen_effect 221", "screen_effect 221, 3", "screen_effect 221, 3, 50",
-        "scene_clear", "scene_clear sel 201", "scene_clear sel 201, 300", "scene_clear 300", "fade_in",
-        "fade_out 200", "se1 3", "se1 3, sel 1", "se0_fadein 3, 100, sel 1", "bgm_fadein 2", "bgm_fadein 2, 100",
+        "se1 3", "se1 3, sel 1", "se0_fadein 3, 100, sel 1", "bgm_fadein 2", "bgm_fadein 2, 100",
         "bgm_stop", "lipsync 1, 0, 1", "lipsync 1, 0, 1, 100", "fs_newline", "fs_newline 2", "fs_wait 3",
-        "store_text \"\xe3\x81\x82\xe3\x81\x84\"", "plate_grid 1, 2", "particles_bc 241, 238", "movie 1",
+        "store_text \"\xe3\x81\x82\xe3\x81\x84\"", "particles_bc 241, 238", "movie 1",
     };
     for (const char* line : lines) {
         std::vector<u8> bytes = assemble(std::string(line) + "\nlet v[1], 1\nend\nx:");
