@@ -59,20 +59,6 @@ void fade_frames_then_clear_front_end(int fade) {
     for (int s = kFrontEndFirst; s < kFrontEndEnd; ++s) gfx_clear_sprite(s);
 }
 
-void draw_tabs_and_rows() {
-    for (int i = 0; i < kSavePages; ++i)
-        gfx_set_sprite(kFirstTabSprite + i, kTabX + kTabPitch * i, kTabY, kTabSize, kTabSize, kSheetSlot, 32 * i,
-                       i == g_page ? 80 : 48);
-    for (int r = 0; r < kSaveRowsPerPage; ++r)
-        gfx_set_sprite(kFirstRowSprite + r, kRowX, kRowY + kRowPitch * r, kRowW, kRowH, kSheetSlot, 0,
-                       r == g_row ? 112 : 176);
-    gfx_clear_sprite(kBadgeSprite);
-    int last = g_config_record.last_save_slot;
-    int row = last - g_page * kSaveRowsPerPage;
-    if (row >= 0 && row < kSaveRowsPerPage && g_save_slot_labels[row].used != 0)
-        gfx_set_sprite(kBadgeSprite, kRowX, 82 + kRowPitch * row, 56, 24, kSheetSlot, 520, 112);
-}
-
 void draw_labels() {
     txt_hide_glyphs(0, kGlyphSpriteCount);
     g_game_state.glyph_count = 0;
@@ -212,6 +198,19 @@ void ui_to_fullwidth(char* text, int capacity) {
     std::memcpy(text, out, static_cast<size_t>(used));
 }
 
+void ui_draw_save_slot_frames(int page, int row) {
+    for (int i = 0; i < kSavePages; ++i)
+        gfx_set_sprite(kFirstTabSprite + i, kTabX + kTabPitch * i, kTabY, kTabSize, kTabSize, kSheetSlot, 32 * i,
+                       i == page ? 80 : 48);
+    for (int r = 0; r < kSaveRowsPerPage; ++r)
+        gfx_set_sprite(kFirstRowSprite + r, kRowX, kRowY + kRowPitch * r, kRowW, kRowH, kSheetSlot, 0,
+                       r == row ? 112 : 176);
+    gfx_clear_sprite(kBadgeSprite);
+    int badge_row = g_config_record.last_save_slot - page * kSaveRowsPerPage;
+    if (badge_row >= 0 && badge_row < kSaveRowsPerPage && g_save_slot_labels[badge_row].used != 0)
+        gfx_set_sprite(kBadgeSprite, kRowX, 82 + kRowPitch * badge_row, 56, 24, kSheetSlot, 520, 112);
+}
+
 void ui_build_save_slot_page(int page) {
     for (int i = 0; i < kSaveRowsPerPage; ++i) {
         SaveSlotLabel& row = g_save_slot_labels[i];
@@ -253,7 +252,7 @@ int ui_run_save_load_screen(int mode) {
         const u32 pressed = g_input_pressed;
         if (handle_keys(pressed, &result)) break;
         place_pointer(pressed);
-        draw_tabs_and_rows();
+        ui_draw_save_slot_frames(g_page, g_row);
         draw_labels();
         if (first) gfx_fade_in_from_black(20);
     }

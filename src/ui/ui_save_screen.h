@@ -23,6 +23,9 @@ int ui_open_save_screen_from_menu();
 int ui_open_load_screen_from_menu(int mode);  // mode 0 from the title, 1 from the system menu
 // Reads the five slots of a page (0-8) into g_save_slot_labels.
 void ui_build_save_slot_page(int page);
+// Draws the page tabs, the row frames (row lit; -1 none) and the last-save
+// badge when that slot is on the page and used (labels as built last).
+void ui_draw_save_slot_frames(int page, int row);
 // Turns the ASCII spaces and digits of a NUL-terminated Shift-JIS text into
 // their full-width forms, in place. Stops at the NUL or at capacity bytes; the
 // result is cut on a whole character and always NUL-terminated within capacity.
