@@ -1,0 +1,162 @@
+// Quick save and load, the rollback ring, and the check that refuses a bad
+// record before it replaces the live game.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "script/vm_restore.h"
+#include "script/vm_state_check.h"
+#include "ui/story_screen_fixture.h"
+
+namespace {
+
+using QuickSave = StoryScreen;
+
+TEST_F(QuickSave, LoadGivesBackTheSavedRecordByteForByte) {
+    g_game_state = loadable_state(11);
+    gfx_set_sprite(640, 100, 20, 200, 400, 1, 0, 0);
+    gfx_set_sprite(654, 0, 0, 640, 480, 4, 0, 0);
+    g_anim_slots[2].shown = 1;
+    g_anim_slots[2].frame[0] = 3;
+    g_anim_slots[2].tick[0] = 17;
+    vm_quick_save();
+    GameState saved;
+    std::memcpy(&saved, &g_game_state, sizeof saved);
+    EXPECT_EQ(std::memcmp(&saved.scene_sprites[0], &g_sprites[640], sizeof(Sprite)), 0);
+    EXPECT_EQ(std::memcmp(&saved.scene_anims[1], &g_anim_slots[2], sizeof(AnimSlot)), 0);
+    EXPECT_EQ(g_sprites[12].active, 0) << "the notice is gone after its frames";
+
+    g_game_state = loadable_state(99);
+    g_rollback_count = 5;
+    vm_quick_load();
+    EXPECT_EQ(std::memcmp(&g_game_state, &saved, sizeof saved), 0);
+    EXPECT_EQ(g_restore_flag, 1);
+    EXPECT_EQ(g_rollback_count, 0);
+}
+
+TEST_F(QuickSave, LoadWithoutASaveDoesNothing) {
+    g_game_state = loadable_state(5);
+    GameState before = g_game_state;
+    vm_quick_load();
+    EXPECT_EQ(std::memcmp(&g_game_state, &before, sizeof before), 0);
+    EXPECT_EQ(g_restore_flag, 0);
+}
+
+using Rollback = StoryScreen;
+
+// Pick p leaves its number in game variable 0 before the snapshot.
+void make_picks(int count) {
+    for (int pick = 1; pick <= count; ++pick) {
+        g_game_state.game_vars[0] = static_cast<s16>(pick);
+        vm_rollback_push();
+    }
+}
+
+TEST_F(Rollback, TheRingKeepsTheLast24Picks) {
+    g_game_state = loadable_state(1);
+    make_picks(25);
+    ASSERT_EQ(g_rollback_count, 24);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(g_rollback_ring[i].game_vars[0], i + 2);
+
+    play("");  // every question is answered yes
+    for (int expected = 25; expected >= 2; --expected) {
+        g_restore_flag = 0;
+        ASSERT_EQ(vm_rollback_pop(), 1);
+        EXPECT_EQ(g_game_state.game_vars[0], expected);
+        EXPECT_EQ(g_restore_flag, 1);
+    }
+    EXPECT_EQ(g_rollback_count, 0);
+    EXPECT_EQ(vm_rollback_pop(), 0) << "an empty ring asks nothing";
+    EXPECT_EQ(headless_message_boxes().size(), 24u);
+}
+
+TEST_F(Rollback, NoChangesNothing) {
+    g_game_state = loadable_state(1);
+    make_picks(3);
+    g_game_state.game_vars[0] = 77;
+    GameState before = g_game_state;
+    play("0 answer no\n");
+    EXPECT_EQ(vm_rollback_pop(), 0);
+    EXPECT_EQ(std::memcmp(&g_game_state, &before, sizeof before), 0);
+    EXPECT_EQ(g_rollback_count, 3);
+    EXPECT_EQ(g_restore_flag, 0);
+}
+
+struct BadRecord {
+    const char* name;
+    std::function<void(GameState&)> damage;
+    const char* why;
+};
+
+const BadRecord kBadRecords[] = {
+    {"call depth 129", [](GameState& s) { s.call_depth = 129; }, "call depth"},
+    {"13 choices", [](GameState& s) { s.choice_count = 13; }, "choice count"},
+    {"321 glyphs", [](GameState& s) { s.glyph_count = 321; }, "glyph count"},
+    {"129 parts", [](GameState& s) { s.parts_count = 129; }, "part count"},
+    {"text mode 2", [](GameState& s) { s.fs_mode = 2; }, "text mode"},
+    {"name without NUL", [](GameState& s) { std::memset(s.name_text, 'a', sizeof s.name_text); }, "texts"},
+    {"message without NUL", [](GameState& s) { std::memset(s.message_text, 'a', sizeof s.message_text); }, "texts"},
+    {"stored text without NUL", [](GameState& s) { std::memset(s.stored_text, 'a', sizeof s.stored_text); }, "texts"},
+    {"choice text without NUL", [](GameState& s) { std::memset(s.choice_text[11], 'a', kChoiceTextBytes); }, "texts"},
+    {"filter 4", [](GameState& s) { s.colour_filter = 4; }, "colour filters"},
+    {"slot 3 filter 9", [](GameState& s) { s.slot_filter[3] = 9; }, "colour filters"},
+    {"sprite slot 16", [](GameState& s) { s.scene_sprites[14].picture_slot = 16; }, "scene"},
+    {"sprite slot -1", [](GameState& s) { s.scene_sprites[0].picture_slot = -1; }, "scene"},
+    {"sprite kind 13", [](GameState& s) { s.scene_sprites[3].kind = 13; }, "scene"},
+    {"particle kind 7", [](GameState& s) { s.particle_kind = 7; }, "scene"},
+    {"missing script", [](GameState& s) { s.script_no = 2; }, "script position"},
+    {"restore point past the end", [](GameState& s) { s.restore_pc = kStoryScriptBytes - 3; }, "script position"},
+    {"choice target past the end", [](GameState& s) { s.choice_target[1] = kStoryScriptBytes; }, "script position"},
+};
+
+using RecordCheck = StoryScreen;
+
+TEST_F(RecordCheck, ASoundRecordPasses) {
+    const char* why = "unset";
+    EXPECT_TRUE(vm_game_state_loadable(loadable_state(3), &why));
+    EXPECT_EQ(why, nullptr);
+}
+
+TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
+    for (const BadRecord& bad : kBadRecords) {
+        SCOPED_TRACE(bad.name);
+        GameState record = loadable_state(3);
+        bad.damage(record);
+        const char* why = nullptr;
+        EXPECT_FALSE(vm_game_state_loadable(record, &why));
+        EXPECT_STREQ(why, bad.why);
+
+        // Through the quick slot: refused with the load-failure box, which waits for Enter.
+        play(enter_presses(2, 4));
+        GameState live = loadable_state(40);
+        g_game_state = live;
+        g_quick_slot = record;
+        g_quick_slot_valid = 1;
+        g_rollback_count = 2;
+        testing::internal::CaptureStdout();
+        vm_quick_load();
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("refused"), std::string::npos);
+        EXPECT_EQ(std::memcmp(&g_game_state, &live, sizeof live), 0);
+        EXPECT_EQ(g_restore_flag, 0);
+        EXPECT_EQ(g_rollback_count, 2);
+        EXPECT_EQ(g_sprites[kSpriteMessagePicture].active, 0);
+    }
+}
+
+TEST_F(RecordCheck, ABadRollbackSnapshotIsRefused) {
+    g_game_state = loadable_state(3);
+    make_picks(1);
+    g_rollback_ring[0].call_depth = 500;
+    g_game_state = loadable_state(8);
+    GameState live = g_game_state;
+    play(enter_presses(2, 4));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vm_rollback_pop(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::memcmp(&g_game_state, &live, sizeof live), 0);
+    EXPECT_EQ(g_restore_flag, 0);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The screen rebuilt from a record after a load, in window and full-screen mode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "audio/snd_channels.h"
+#include "audio/snd_fades.h"
+#include "gfx/txt_layout.h"
+#include "script/vm_message.h"
+#include "script/vm_restore.h"
+#include "ui/story_screen_fixture.h"
+#include "vt_ogg.h"
+
+namespace {
+
+// "ＡＢ" and "ＣＤＥ"
+constexpr char kName[] = "\x82\x60\x82\x61";
+constexpr char kMessage[] = "\x82\x62\x82\x63\x82\x64";
+
+class RestoreScreen : public StoryScreen {
+protected:
+    void SetUp() override {
+        StoryScreen::SetUp();
+        g_system_record.window_alpha = 200;
+        g_system_record.page_alpha = 90;
+        GameState& s = g_game_state;
+        s.script_no = 1;
+        s.restore_pc = 40;
+        s.pc = 4;
+        std::memcpy(s.name_text, kName, sizeof kName);
+        std::memcpy(s.message_text, kMessage, sizeof kMessage);
+        s.message_done = 1;
+        s.glyph_count = 77;
+        s.parts_count = 33;
+        Sprite background{};
+        background.active = 1;
+        background.w = 640;
+        background.h = 480;
+        background.picture_slot = 4;
+        s.scene_sprites[14] = background;
+        Sprite body = background;
+        body.x = 120;
+        body.picture_slot = 1;
+        s.scene_sprites[1] = body;
+        s.scene_anims[0].base_sprite = 641;
+        s.scene_anims[0].shown = 1;
+        s.scene_anims[0].frame[0] = 2;
+        gfx_set_sprite(300, 1, 1, 1, 1, 0, 0, 0);  // left over from the game before the load
+    }
+};
+
+TEST_F(RestoreScreen, WindowModeBuildsTheSceneAndTheMessage) {
+    vm_restore_screen();
+    EXPECT_EQ(g_game_state.pc, 40u);
+    EXPECT_EQ(g_script_size, kStoryScriptBytes);
+    EXPECT_EQ(std::memcmp(&g_sprites[654], &g_game_state.scene_sprites[14], sizeof(Sprite)), 0);
+    EXPECT_EQ(std::memcmp(&g_sprites[641], &g_game_state.scene_sprites[1], sizeof(Sprite)), 0);
+    EXPECT_EQ(g_anim_slots[1].base_sprite, 641);
+    EXPECT_EQ(g_anim_slots[1].frame[0], 2);
+    EXPECT_EQ(g_sprites[300].active, 0) << "every other sprite is cleared";
+
+    const Sprite& name_fill = g_sprites[604];
+    EXPECT_EQ(name_fill.active, 1);
+    EXPECT_EQ(name_fill.x, 18);
+    EXPECT_EQ(name_fill.w, 202) << "a short name's box is raised to 206 wide";
+    const Sprite& window_fill = g_sprites[605];
+    EXPECT_EQ(window_fill.kind, SPRITE_FILL);
+    EXPECT_EQ(window_fill.a, 200);
+    EXPECT_EQ(window_fill.y, 335);
+    EXPECT_EQ(window_fill.h, 124);
+    const int button_x[] = {144, 240, 336, 430, 526};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_sprites[608 + i].x, button_x[i]) << "button " << i;
+    EXPECT_EQ(g_sprites[614].w, 480);
+
+    EXPECT_EQ(g_message_glyph_first, 2) << "the two name glyphs come first";
+    EXPECT_EQ(g_message_glyph_end, 5);
+    EXPECT_EQ(g_game_state.glyph_count, 5);
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite + 2].y, 338);
+    EXPECT_EQ(g_game_state.message_done, 0) << "the restored message waits again";
+}
+
+TEST_F(RestoreScreen, AnOpenChoiceKeepsItsMessageState) {
+    g_game_state.choice_menu_open = 1;
+    vm_restore_screen();
+    EXPECT_EQ(g_game_state.message_done, 1);
+}
+
+TEST_F(RestoreScreen, ReadMessagesAreCyanWhenMarked) {
+    g_game_state.message_id = 9;
+    app_set_seen_bit(g_system_record.message_seen, kMessageSeenBits, 9);
+    for (u8 mark : {0, 1}) {
+        g_system_record.mark_read = mark;
+        vm_restore_screen();
+        EXPECT_EQ(g_sprites[kGlyphFirstSprite + 3].r, mark == 1 ? 0 : 255) << "mark " << int(mark);
+        EXPECT_EQ(g_sprites[kGlyphFirstSprite + 0].r, 255) << "the name stays white";
+    }
+}
+
+TEST_F(RestoreScreen, FullScreenModeCoversThePageAndStartsItsPen) {
+    g_game_state.fs_mode = 1;
+    g_fs_pen_x = 300;
+    g_fs_pen_y = 60;
+    g_fs_text_y = 90;
+    g_skip_mode = 1;
+    g_auto_mode = 1;
+    vm_restore_screen();
+    const Sprite& page = g_sprites[604];
+    EXPECT_EQ(page.active, 1);
+    EXPECT_EQ(page.kind, SPRITE_FILL);
+    EXPECT_EQ(page.w, 640);
+    EXPECT_EQ(page.h, 480);
+    EXPECT_EQ(page.a, 90);
+    EXPECT_EQ(g_sprites[605].active, 0);
+    EXPECT_EQ(g_game_state.glyph_count, 0);
+    EXPECT_EQ(g_fs_pen_x + g_fs_pen_y + g_fs_text_y, 0);
+    EXPECT_EQ(g_skip_mode + g_auto_mode, 0);
+    EXPECT_EQ(g_game_state.message_done, 1);
+}
+
+TEST_F(RestoreScreen, SoundOfTheLeftGameStopsAndTheSavedMusicPlays) {
+    constexpr int rate = 22050;
+    write_file(folder_ / "data/BGM/BGM00004.OGG", vt_ogg_encode(vt_tone(441, 0.3, rate, 1, rate), 1, rate));
+    write_file(folder_ / "data/_SE/_SE00001.OGG", vt_ogg_encode(vt_tone(882, 0.3, rate, 1, rate), 1, rate));
+    write_file(folder_ / "data/VCE/VCE00001.OGG", vt_ogg_encode(vt_tone(300, 0.3, rate * 4, 1, rate), 1, rate));
+    g_system_record.bgm_volume = g_system_record.se_volume = g_system_record.voice_volume = 127;
+    g_system_record.bgm_on = g_system_record.se_on = g_system_record.voice_on = 1;
+    g_bgm_fade = g_se1_fade = g_se0_fade = SoundFade{};
+    ASSERT_EQ(snd_startup(), 0);
+    GameState record = g_game_state;
+    snd_play_se0(1, 1);
+    snd_play_se1(1, 1);
+    snd_play_voice(1);
+    ASSERT_EQ(snd_is_se0_playing() + snd_is_se1_playing() + snd_is_voice_playing(), 3);
+
+    g_game_state = record;
+    g_game_state.bgm_no = 4;
+    vm_restore_screen();
+    EXPECT_EQ(snd_is_se0_playing(), 0) << "a looping effect on channel 0 would play on";
+    EXPECT_EQ(snd_is_se1_playing(), 0);
+    EXPECT_EQ(snd_is_voice_playing(), 0);
+    EXPECT_EQ(snd_is_channel_open(kSoundBgm), 1);
+    snd_shutdown();
+}
+
+}  // namespace
