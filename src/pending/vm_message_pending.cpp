@@ -5,6 +5,8 @@
 
 u8 g_skip_mode = 0;
 u8 g_auto_mode = 0;
+s32 g_message_glyph_first = 0;
+s32 g_message_glyph_end = 0;
 
 namespace {
 // Moves GameState.pc past a text run ending in end_kind.

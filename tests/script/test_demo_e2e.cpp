@@ -1,21 +1,27 @@
 // The demo game end to end: the headless program runs the built demo content
 // and its game record shows what the demo scripts computed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
 
 TEST(DemoEndToEnd, ScriptsComputeCallAndShowTheirMessage) {
-    std::filesystem::path dump = std::filesystem::path(testing::TempDir()) / "vt_demo_e2e_state.bin";
+    std::filesystem::path dump = std::filesystem::path(testing::TempDir()) / ("vt_demo_e2e_state_" + std::to_string(::getpid()) + ".bin");
+    std::filesystem::path journal = std::filesystem::path(testing::TempDir()) / ("vt_demo_e2e_journal_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(dump);
-    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1000 --dump-state " +
-                                    shell_quote(dump.string()) + " " + shell_quote(VT_BINARY_DIR "/demo_content"),
+    // After the logo, "new game" is picked on the title: the pointer on its item, then Enter.
+    std::ofstream(journal) << "600 move 320 350\n610 key down RETURN\n612 key up RETURN\n";
+    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1000 --journal " +
+                                        shell_quote(journal.string()) + " --dump-state " + shell_quote(dump.string()) +
+                                        " " + shell_quote(VT_BINARY_DIR "/demo_content"),
                                     true);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::ifstream in(dump, std::ios::binary);
