@@ -127,7 +127,7 @@ int ui_locate_gallery_thumb(int entry, int* slot, int* x, int* y) {
 void ui_shape_gallery_page() {
     const int cells = page_cells();
     for (int i = 0; i < kGalleryColumns; ++i) g_gallery_col_rows[i] = (cells - i - 1) / kGalleryColumns + 1;
-    for (int j = 0; j < kGalleryRows; ++j) g_gallery_row_cols[j] = std::min(cells - kGalleryColumns * j, kGalleryColumns);
+    for (int j = 0; j < kGalleryRows; ++j) g_gallery_row_cols[j] = std::clamp(cells - kGalleryColumns * j, 0, kGalleryColumns);
 }
 
 void ui_turn_gallery_page(u8, int delta) {
