@@ -58,6 +58,7 @@ bool restore_point_clears_flag() {
 }
 
 void rebuild_after_load(int fade_frames) {
+    vm_fs_prepare_restore();
     vm_restore_screen();
     gfx_fade_in_from_black(fade_frames);
     if (g_game_state.fs_mode == 1 || !restore_point_clears_flag()) g_restore_flag = 0;

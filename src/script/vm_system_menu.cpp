@@ -10,7 +10,7 @@
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
 #include "plat_window.h"
-#include "script/vm_choice_rows.h"
+#include "script/vm_choice.h"
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "script/vm_message.h"

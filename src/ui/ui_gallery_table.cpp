@@ -39,3 +39,37 @@ void ui_mark_gallery_seen(int picture) {
         g_system_record.gallery_seen[e / 8] = static_cast<u8>(g_system_record.gallery_seen[e / 8] | 1u << (e % 8));
     }
 }
+
+int ui_get_gallery_count() { return g_gallery_count; }
+
+int ui_get_gallery_picture(int entry) {
+    if (entry < 0 || entry >= g_gallery_count) return -1;
+    return g_gallery_pictures[static_cast<size_t>(entry)];
+}
+
+int ui_is_gallery_seen(int entry) {
+    return app_test_seen_bit(g_system_record.gallery_seen, kGallerySeenBits, entry) ? 1 : 0;
+}
+
+int ui_count_gallery_seen() {
+    int seen = 0;
+    for (int e = 0; e < g_gallery_count; ++e) seen += ui_is_gallery_seen(e);
+    return seen;
+}
+
+int ui_find_next_seen_picture(s32* entry, int start, int step) {
+    if (step != -1 && step != 1) return -1;
+    const int count = g_gallery_count;
+    auto wrap = [count](int e) { return e >= count ? 0 : e < 0 ? count - 1 : e; };
+    // A start outside the table (entry - 1 of entry 0) stands where the steps wrap it.
+    start = wrap(start);
+    int passes = 0;
+    for (int e = start;;) {
+        if (e == start && ++passes == 3) return -1;
+        e = wrap(e + step);
+        int picture = ui_get_gallery_picture(e);
+        if (picture < 0 || ui_is_gallery_seen(e) == 0) continue;
+        *entry = e;
+        return picture;
+    }
+}

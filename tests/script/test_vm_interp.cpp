@@ -173,20 +173,27 @@ TEST(VmInterp, VariableMapReachesTheEngineWords) {
 
 TEST(VmInterp, LogoOnTheFirstPassAndEachReturnToTheTitleResetsTheGame) {
     // Every pass counts itself in a system variable, which a new game does not reset.
-    // Each run starts in a new folder, so no system file carries a count over.
-    auto passes_in = [](u32 frames) {
-        write_scripts({{1, "add s[0], 1\nlet s[1], v[3]\nadd v[3], 1\nend"}});
-        run_program(frames);
-        EXPECT_EQ(g_logo_shown, 1);
-        EXPECT_EQ(g_system_record.system_vars[1], 0);  // v[3] was 0 at the start of every pass
-        s16 passes = g_system_record.system_vars[0];
-        g_system_record.system_vars[0] = 0;
-        return passes;
-    };
-    // Once the logo is over, each return to the title takes two frames and no logo comes again.
-    s16 passes_early = passes_in(800);
-    s16 passes_late = passes_in(840);
-    EXPECT_GT(passes_early, 100);
-    EXPECT_GE(passes_late - passes_early, 19);
-    EXPECT_LE(passes_late - passes_early, 21);
+    // The folder holds no pictures: each showing of the logo and of the title
+    // reports its missing first picture once. Enter, with the pointer on "new
+    // game", is pressed every 20 frames.
+    write_scripts({{1, "add s[0], 1\nlet s[1], v[3]\nadd v[3], 1\nend"}});
+    std::string journal = "1 move 320 350\n";
+    for (int frame = 20; frame < 2000; frame += 20)
+        journal += std::to_string(frame) + " key down RETURN\n" + std::to_string(frame + 1) + " key up RETURN\n";
+    std::vector<HeadlessEvent> events;
+    std::string error;
+    ASSERT_TRUE(headless_parse_journal(journal, events, error)) << error;
+    run_program(2000, events);
+    int logo_boxes = 0, title_boxes = 0;
+    for (const HeadlessMessageBox& box : headless_message_boxes()) {
+        logo_boxes += box.text.find("VIS30010") != std::string::npos;
+        title_boxes += box.text.find("VIS30005") != std::string::npos;
+    }
+    s16 passes = g_system_record.system_vars[0];
+    g_system_record.system_vars[0] = 0;
+    EXPECT_EQ(g_logo_shown, 1);
+    EXPECT_EQ(logo_boxes, 1);
+    EXPECT_GE(passes, 3);
+    EXPECT_EQ(title_boxes, passes + 1) << "a title before every pass, and the one the run ended in";
+    EXPECT_EQ(g_system_record.system_vars[1], 0);  // v[3] was 0 at the start of every pass
 }

@@ -112,10 +112,12 @@ inline std::string write_scripts(const std::map<int, std::string>& sources) {
     return folder;
 }
 
-// Runs the whole program on the headless backend for a number of frames; returns what it printed.
-inline std::string run_program(u32 frames) {
+// Runs the whole program on the headless backend for a number of frames, fed the
+// scripted input events; returns what it printed.
+inline std::string run_program(u32 frames, std::vector<HeadlessEvent> events = {}) {
     HeadlessConfig config;
     config.frame_limit = frames;
+    config.events = std::move(events);
     headless_configure(config);
     g_app_active = 1;
     g_quit_requested = 0;

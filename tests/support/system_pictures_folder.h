@@ -1,6 +1,6 @@
 // Test fixture support: a game folder holding the pictures the game thread loads
-// at start (system sheets 30001-30003 and the opening logo 30010), so that runs of
-// the whole program show no missing-picture boxes. Made once per test process.
+// at start (system sheets 30001-30003, the opening logo 30010 and the title's
+// pictures 30005-30008), so that runs of the whole program show no missing-picture boxes. Made once per test process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ inline std::string system_pictures_folder() {
         image.height = 16;
         image.rgba.assign(16 * 16 * 4, 255);
         std::vector<u8> tx = vt_tools::encode_tx(image, 4);
-        for (int number : {30001, 30002, 30003, 30010}) {
+        for (int number : {30001, 30002, 30003, 30005, 30006, 30007, 30008, 30010}) {
             std::ofstream out(dir / "data" / "VIS" / ("VIS" + std::to_string(number) + ".TM2"), std::ios::binary);
             out.write(reinterpret_cast<const char*>(tx.data()), static_cast<std::streamsize>(tx.size()));
         }

@@ -1,0 +1,109 @@
+// Full-screen text: names and messages laid out one below the other on the
+// page, and the page's start kept for a load.
+#include "script/vm_fullscreen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/app_system_file.h"
+#include "gfx/gfx_sprites.h"
+#include "gfx/txt_layout.h"
+#include "script/vm_game_state.h"
+#include "script/vm_interp.h"
+#include "script/vm_message.h"
+#include "ui/ui_history.h"
+
+// Per page (and the wait that ends it).
+u8 g_fs_page_open = 0;
+// Per run: survives from one wait to the next, like the window's skip hold.
+u8 g_fs_skip_hold = 0;
+
+namespace {
+
+constexpr u32 kReadColour = 0xFF00FFFF;
+constexpr int kMessageTextCapacity = sizeof(GameState::message_text) - 1;
+
+// The run at GameState.pc: its bytes and length; pc moves past its end.
+const char* take_text_run(int* length) {
+    const u32 start = g_game_state.pc;
+    u32 pc = start;
+    for (;;) {
+        vm_require_script_bytes(pc, 2);
+        const u8 first = g_script_code[pc];
+        if (first == 0) {
+            g_game_state.pc = pc + 6;
+            break;
+        }
+        if (first == TOKEN_NAME_END || first == TOKEN_MESSAGE_END) {
+            g_game_state.pc = pc + 4;
+            break;
+        }
+        pc += 2;
+    }
+    *length = static_cast<int>(pc - start);
+    return reinterpret_cast<const char*>(g_script_code + start);
+}
+
+void clear_answered_page() {
+    txt_hide_glyphs(0, g_game_state.glyph_count);
+    g_game_state.glyph_count = 0;
+    g_game_state.message_done = 0;
+    g_game_state.name_shown = 0;
+    std::memset(g_game_state.name_text, 0, sizeof g_game_state.name_text);
+    std::memset(g_game_state.message_text, 0, sizeof g_game_state.message_text);
+    gfx_clear_sprite(kFsBackdropSprite);
+}
+
+void show_backdrop() {
+    gfx_set_sprite(kFsBackdropSprite, 0, 0, 640, 480, 0, 0, 0);
+    gfx_make_fill_sprite(kFsBackdropSprite);
+    gfx_set_sprite_argb(kFsBackdropSprite, g_system_record.page_alpha, 0, 0, 0);
+}
+
+bool message_read() {
+    return app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, g_game_state.message_id);
+}
+
+// The page's script number and call depth ride in record padding that
+// nothing else uses (bytes 706 and 703), so saves carry them; 0 there, as in
+// games saved before they were kept, means the current script.
+u16 page_script() {
+    u16 script = 0;
+    std::memcpy(&script, g_game_state.pad_706, sizeof script);
+    return script;
+}
+
+}  // namespace
+
+void vm_fs_mark_page_start() {
+    const u16 script = g_game_state.script_no;
+    std::memcpy(g_game_state.pad_706, &script, sizeof script);
+    g_game_state.pad_703 = static_cast<u8>(g_game_state.call_depth);
+}
+
+void vm_fs_prepare_restore() {
+    if (g_game_state.fs_mode != 1 || page_script() == 0) return;
+    g_game_state.script_no = page_script();
+    if (g_game_state.pad_703 <= kCallStackDepth) g_game_state.call_depth = g_game_state.pad_703;
+}
+
+void vm_show_fullscreen_text(int is_message) {
+    int length = 0;
+    const char* text = take_text_run(&length);
+    // Only a name picks the line's voice: a message keeps what its name chose.
+    if (is_message == 0) vm_match_speaker(text, length);
+    if (g_game_state.message_done == 1) clear_answered_page();
+    show_backdrop();
+    if (is_message == 0) {
+        ui_add_line_history("", 0, 0, 1);
+        g_game_state.name_shown = 1;
+        return;
+    }
+    const u32 colour = message_read() && g_system_record.mark_read == 1 ? kReadColour : kTextWhite;
+    if (g_message_glyph_end == 0) vm_copy_text(g_game_state.message_text, text, std::min(length, kMessageTextCapacity));
+    txt_layout_fullscreen_text(text, length, kFsTextX, g_fs_text_y + kFsTextTop, kFsTextWidth, colour,
+                               g_system_record.text_delay);
+    g_message_glyph_end = g_game_state.glyph_count;
+    ui_add_line_history(text, length, g_game_state.voice_no, 0);
+    g_game_state.name_shown = 0;
+}

@@ -1,0 +1,242 @@
+// Full-screen text pages: the commands, names and messages on the page, the
+// page wait, and a game saved on a page and loaded back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "gfx/txt_layout.h"
+#include "script/vm_fullscreen.h"
+#include "script/vm_message.h"
+#include "script/vm_restore.h"
+#include "script/vm_test_support.h"
+#include "ui/ui_screen_fixture.h"
+
+namespace {
+
+using vt_screens::ScreenTest;
+using vt_test::assemble;
+using vt_test::use_script;
+
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+class FullScreen : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        g_fs_text_y = g_fs_pen_x = g_fs_pen_y = 0;
+        g_fs_page_open = 0;
+        g_fs_skip_hold = 0;
+        g_message_glyph_first = g_message_glyph_end = 0;
+        g_skip_mode = g_auto_mode = 0;
+        g_return_to_title = 0;
+        g_restore_flag = 0;
+        std::memset(g_system_record.message_seen, 0, sizeof g_system_record.message_seen);
+    }
+    void TearDown() override {
+        vt_test::release_script();
+        vm_free_script();
+        g_return_to_title = 0;
+        g_fs_text_y = 0;
+        std::memset(g_system_record.message_seen, 0, sizeof g_system_record.message_seen);
+        ScreenTest::TearDown();
+    }
+    // Runs the units of source on the test's own thread until its end command.
+    void run_units(const std::string& source) {
+        bytes_ = assemble(source);
+        use_script(bytes_);
+        vt_test::StopAtFirstFrame guard;
+        vm_run_units();
+        g_return_to_title = 0;
+    }
+    std::vector<u8> bytes_;
+};
+
+TEST_F(FullScreen, NewLinesMoveTheNextTextAndAlwaysTakeTheirOperand) {
+    struct Case {
+        const char* what;
+        bool mode_on;
+        const char* command;
+        int text_y;
+    } cases[] = {
+        {"three lines", true, "fs_newline 3", 90},
+        {"one line without operand", true, "fs_newline", 30},
+        {"outside the mode nothing moves", false, "fs_newline 3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes_ = assemble(std::string(c.command) + "\nend");
+        use_script(bytes_, 4);
+        g_game_state.fs_mode = c.mode_on ? 1 : 0;
+        g_fs_text_y = 0;
+        cmd_fs_newline();
+        EXPECT_EQ(g_fs_text_y, c.text_y);
+        EXPECT_EQ(g_game_state.pc, bytes_.size() - 4) << "at the end command";
+    }
+}
+
+TEST_F(FullScreen, PageCommandOutsideTheModeChangesNothing) {
+    bytes_ = assemble("fs_page\nend");
+    use_script(bytes_, 4);
+    g_game_state.restore_pc = 1234;
+    g_fs_text_y = 60;
+    cmd_fs_page();
+    EXPECT_EQ(g_game_state.restore_pc, 1234u);
+    EXPECT_EQ(g_fs_text_y, 60);
+    EXPECT_EQ(g_fs_page_open, 0);
+}
+
+TEST_F(FullScreen, NameDrawsNothingOverTheBackdropAndTheMessageKeepsItsVoice) {
+    g_system_record.page_alpha = 150;
+    // The name chose voice 40 (v[1024] is voice_no); the message must not take
+    // the pending voice 77 (v[1056]) in its place.
+    run_units("fs_begin\nlet v[1024], 40\nlet v[1056], 77\nname \"語り手\"\nend");
+    EXPECT_EQ(g_game_state.glyph_count, 0);
+    EXPECT_EQ(g_game_state.name_shown, 1);
+    const Sprite& backdrop = g_sprites[kFsBackdropSprite];
+    EXPECT_EQ(backdrop.active, 1);
+    EXPECT_EQ(backdrop.kind, SPRITE_FILL);
+    EXPECT_EQ(backdrop.a, 150);
+    EXPECT_EQ(backdrop.w, 640);
+    EXPECT_EQ(backdrop.h, 480);
+    run_units("msg 3 \"こんにちは\"\nend");
+    EXPECT_EQ(g_game_state.glyph_count, 5);
+    EXPECT_EQ(g_game_state.voice_no, 40);
+    EXPECT_EQ(g_game_state.pending_voice, 77);
+    EXPECT_EQ(g_game_state.name_shown, 0);
+}
+
+TEST_F(FullScreen, LinesStartBelowTheNewLinesAndCentreWhenAsked) {
+    struct Case {
+        const char* what;
+        const char* script;
+        int first_x, first_y;
+    } cases[] = {
+        {"left edge at the page top", "fs_begin\nmsg 1 \"あいうえ\"\nend", 34, 76},
+        {"three new lines move it 90 px down", "fs_begin\nfs_newline 3\nmsg 1 \"あいうえ\"\nend", 34, 166},
+        {"centred line of four", "fs_begin\nfs_center_on\nmsg 1 \"あいうえ\"\nend", (640 - 4 * 26) / 2, 76},
+        {"centring off again", "fs_begin\nfs_center_on\nfs_center_off\nmsg 1 \"あいうえ\"\nend", 34, 76},
+        {"a second message goes below the first", "fs_begin\nmsg 1 \"あ\"\nmsg 2 \"いうえお\"\nend", 34, 106},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_game_state = GameState{};
+        gfx_clear_all_sprites();
+        run_units(c.script);
+        int first = g_game_state.glyph_count - 4;  // the last message's first glyph
+        EXPECT_EQ(g_sprites[kGlyphFirstSprite + first].x, c.first_x);
+        EXPECT_EQ(g_sprites[kGlyphFirstSprite + first].y, c.first_y);
+    }
+}
+
+TEST_F(FullScreen, AnOverlongPageStaysInsideTheGlyphSprites) {
+    testing::internal::CaptureStdout();
+    run_units("fs_begin\nfs_page\nmsg 1 \"" + repeat("あ", 330) + "\"\nend");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_game_state.glyph_count, kGlyphSpriteCount);
+    EXPECT_EQ(g_message_glyph_end, kGlyphSpriteCount);
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite + kGlyphSpriteCount - 1].active, 1);
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite + kGlyphSpriteCount].active, 0) << "sprite 384 is not a glyph";
+    EXPECT_EQ(g_game_state.message_text[sizeof g_game_state.message_text - 1], 0);
+    EXPECT_EQ(std::strlen(g_game_state.message_text), sizeof g_game_state.message_text - 1);
+}
+
+TEST_F(FullScreen, CtrlPassesEachWaitInOneFrameAndMarksOnlyIdsWithABit) {
+    // Bit 45,000 would be the first gallery bit, right after the read bitmap.
+    // Ctrl goes down before the page (a press during a skipped wait sets the hold);
+    // no Enter comes, so only skipping ends the waits.
+    bytes_ = assemble("wait 100\nfs_begin\nfs_page\nmsg 44999 \"あ\"\nfs_wait\nmsg 45000 \"い\"\nfs_wait\nend");
+    u32 frames = 0;
+    ASSERT_TRUE(run("1 key down LCONTROL\n", [&] {
+        use_script(bytes_);
+        vm_run_units();
+        frames = headless_frame_count();
+    }));
+    EXPECT_EQ(frames, 7u + 2u) << "the wait of 100 ms, then one frame a page wait";
+    EXPECT_EQ(g_game_state.glyph_count, 2) << "the text is laid out all the same";
+    EXPECT_TRUE(app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, 44999));
+    EXPECT_EQ(g_system_record.gallery_seen[0], 0);
+    EXPECT_EQ(g_fs_page_open, 0);
+}
+
+TEST_F(FullScreen, WaitShowsItsIconAtThePenUntilEnter) {
+    bytes_ = assemble("fs_begin\nfs_page\nmsg 7 \"あい\"\nfs_wait 2\nlet v[1], 1\nend");
+    // Stopped inside the wait: the icon of row 2 stands where the pen stopped.
+    EXPECT_FALSE(run("", [&] {
+        use_script(bytes_);
+        vm_run_units();
+    }, 200));
+    const Sprite& icon = g_sprites[kFsWaitIconSprite];
+    EXPECT_EQ(icon.active, 1);
+    EXPECT_EQ(icon.x, g_fs_pen_x);
+    EXPECT_EQ(icon.y, g_fs_pen_y);
+    EXPECT_EQ(g_fs_pen_x, 34 + 2 * 26);
+    EXPECT_EQ(icon.src_y, 130);
+    EXPECT_EQ(icon.w, 24);
+    EXPECT_EQ(g_fs_page_open, 1);
+    // Enter ends it: icon gone, text read, page closed.
+    g_game_state = GameState{};
+    gfx_clear_all_sprites();
+    ASSERT_TRUE(run("100 key down RETURN\n101 key up RETURN\n", [&] {
+        use_script(bytes_);
+        vm_run_units();
+    }));
+    EXPECT_EQ(g_sprites[kFsWaitIconSprite].active, 0);
+    EXPECT_EQ(g_game_state.game_vars[1], 1);
+    EXPECT_TRUE(app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, 7));
+    EXPECT_EQ(g_fs_page_open, 0);
+}
+
+// A game saved at the second wait of a page, inside a call, resumes at the
+// page's start in the page's own script with the page's call depth. The page's
+// commands before the wait run again (here the add).
+TEST_F(FullScreen, GameSavedOnAPageLoadsBackAtThePageStart) {
+    struct Case {
+        const char* what;
+        std::map<int, std::string> scripts;
+        u16 saved_script;
+    } cases[] = {
+        {"call into another script",
+         {{1, "fs_begin\nfs_page\nadd v[8], 1\nmsg 1 \"あ\"\nfs_wait\ncall 2, @2:sub\nlet v[9], 7\nfs_end\nend"},
+          {2, "sub:\nmsg 2 \"い\"\nfs_wait\nreturn"}},
+         2},
+        {"call within the page's script",
+         {{1, "fs_begin\nfs_page\nadd v[8], 1\nmsg 1 \"あ\"\nfs_wait\ncall @sub\nlet v[9], 7\nfs_end\nend\n"
+              "sub:\nmsg 2 \"い\"\nfs_wait\nreturn"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_game_state = GameState{};
+        g_return_to_title = 0;
+        vt_test::write_scripts(c.scripts);
+        // The first wait is answered; the run stops inside the second, as a save there would find it.
+        EXPECT_FALSE(run("20 key down RETURN\n21 key up RETURN\n", [] {
+            vm_load_script(1);
+            g_game_state.pc = 0;
+            vm_run_units();
+        }, 200));
+        GameState saved = g_game_state;
+        ASSERT_EQ(saved.script_no, c.saved_script);
+        ASSERT_EQ(saved.call_depth, 1);
+        // Loaded back as the interpreter does after a load.
+        g_game_state = saved;
+        g_return_to_title = 0;
+        ASSERT_TRUE(run("20 key down RETURN\n21 key up RETURN\n40 key down RETURN\n41 key up RETURN\n", [] {
+            vm_fs_prepare_restore();
+            vm_restore_screen();
+            vm_run_units();
+        }));
+        EXPECT_EQ(g_game_state.script_no, 1);
+        EXPECT_EQ(g_game_state.call_depth, 0);
+        EXPECT_EQ(g_game_state.game_vars[9], 7);
+        EXPECT_EQ(g_game_state.game_vars[8], 2) << "the page ran again from its start";
+        EXPECT_EQ(g_game_state.fs_mode, 0);
+    }
+}
+
+}  // namespace
