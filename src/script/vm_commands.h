@@ -1,6 +1,8 @@
 // Every command handler of the opcode table, grouped by the concern that holds it.
 #pragma once
 
+#include "plat_types.h"
+
 // Flow and waits (vm_flow.cpp).
 void cmd_code_error();
 void cmd_call();
@@ -112,6 +114,8 @@ void cmd_particles_a();
 void cmd_particles_a_stop();
 void cmd_particles_bc();
 void cmd_particles_bc_stop();
+// Which of effects B (241) and C (242) opcode 136 last started; memory only, 0 before the first.
+extern u16 g_particle_bc_effect;
 
 // Closing slideshow.
 void cmd_slideshow();

@@ -110,7 +110,7 @@ TEST(VmInterp, StandInsReadTheirOperandsSoTheScriptStaysInStep) {
         "set_voice row 2, 15", "set_voice 15", "choice_add @x, \"\xe3\x81\x82\"", "choice_add 0, \"\xe3\x81\x82\", @x",
         "se1 3", "se1 3, sel 1", "se0_fadein 3, 100, sel 1", "bgm_fadein 2", "bgm_fadein 2, 100",
         "bgm_stop", "lipsync 1, 0, 1", "lipsync 1, 0, 1, 100", "fs_newline", "fs_newline 2", "fs_wait 3",
-        "store_text \"\xe3\x81\x82\xe3\x81\x84\"", "particles_bc 241, 238", "movie 1",
+        "store_text \"\xe3\x81\x82\xe3\x81\x84\"",
     };
     for (const char* line : lines) {
         std::vector<u8> bytes = assemble(std::string(line) + "\nlet v[1], 1\nend\nx:");

@@ -1,0 +1,25 @@
+// Movie files for content and test fixtures: an MPEG-1 program stream with
+// MPEG-1 video of a moving pattern and an MPEG audio layer II tone.
+#pragma once
+
+#include <string>
+
+namespace vt_tools {
+
+struct MovieSpec {
+    int width = 640;
+    int height = 480;
+    int fps = 25;
+    int frames = 75;        // length of the video
+    bool audio = true;      // a stereo 44,100 Hz tone as long as the video
+    int tone_hz = 440;
+};
+
+// Writes the movie to path; false with a message when it cannot be made.
+bool encode_movie(const std::string& path, const MovieSpec& spec, std::string& error);
+
+// The colour (0xRRGGBB) that frame n of the pattern shows at (x, y): a gradient
+// ground with a light square moving left to right.
+unsigned movie_pattern_rgb(const MovieSpec& spec, int frame, int x, int y);
+
+}  // namespace vt_tools
