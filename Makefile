@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_COMMON = -G Ninja -DVELTRANE_WERROR=$(WERROR)
 
-.PHONY: deps build play test test-normal test-asan bench clean
+.PHONY: deps build play test test-normal test-asan test-tsan fuzz bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -29,8 +29,16 @@ test-asan: deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets (clang): each runs FUZZ_SECONDS on its seeds; see scripts/run-fuzz.sh.
+FUZZ_SECONDS ?= 30
+CLANG = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+fuzz: deps
+	cmake -S . -B build-fuzz $(CMAKE_COMMON) $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_FUZZ=ON -DVELTRANE_BENCH=OFF
+	ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz --target fuzz_all -j $(JOBS)
+	bash scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	./build/veltrane_bench
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz build-tsan

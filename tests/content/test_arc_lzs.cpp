@@ -165,3 +165,28 @@ TEST(LzsRoundTrip, RepetitiveDataCompresses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random token streams (any flags, any references, cut anywhere) decode exactly
+// as the plain ring decoder does them: the fast paths change no byte.
+TEST(LzsDecode, AgreesWithThePlainRingDecoderOnRandomStreams) {
+    std::mt19937 random(16);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<u8> stream(random() % 3000);
+        for (u8& b : stream) b = static_cast<u8>(random());
+        // Some rounds favour references near the write position (long overlaps).
+        if (round % 3 == 0)
+            for (size_t i = 0; i < stream.size(); i += 3) stream[i] = static_cast<u8>(random() % 4 == 0 ? 0xFF : 0);
+        const u32 decoded = random() % 9000;
+        const std::vector<u8> block = lzs_block(decoded, stream);
+        std::vector<u8> fast(decoded + 1, 0xAA), plain(decoded + 1, 0xAA);
+        const u32 fast_produced = arc_lzs_decompress(fast.data(), block.data(), static_cast<u32>(block.size()));
+        const u32 plain_produced = vt_lzs_decode_reference(plain.data(), block.data(), static_cast<u32>(block.size()));
+        ASSERT_EQ(fast_produced, plain_produced);
+        ASSERT_EQ(fast, plain);
+    }
+}
+
+}  // namespace

@@ -58,7 +58,7 @@ Lanes div255_lanes(Lanes x) {
 }
 
 Lanes blend2(Lanes s, Lanes d) {
-    Lanes a = __builtin_shuffle(s, Lanes{3, 3, 3, 3, 7, 7, 7, 7});
+    Lanes a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
     // Alpha 0 gives back d in every lane (d * 255 / 255), alpha lane included;
     // any other alpha makes the pixel opaque.
     Lanes drawn = reinterpret_cast<Lanes>(a != 0);

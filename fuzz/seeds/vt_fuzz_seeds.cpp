@@ -1,0 +1,172 @@
+// Writes the fuzz targets' seed corpora: every entry of the demo content sorted by
+// format, plus small pictures, animations, sounds, compressed blocks and game files
+// made by the content tools.
+//   vt_fuzz_seeds <demo content folder> <seed folder>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_save_file.h"
+#include "app/app_system_file.h"
+#include "content/arc_content_table.h"
+#include "content/arc_loader.h"
+#include "plat_file.h"
+#include "vt_anim.h"
+#include "vt_lzs.h"
+#include "vt_ogg.h"
+#include "vt_picture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxSeedBytes = 512 * 1024;  // larger inputs slow every mutation down
+
+fs::path g_out;
+int g_written = 0;
+
+void put(const char* target, const std::string& name, const std::vector<u8>& bytes) {
+    if (bytes.empty() || bytes.size() > kMaxSeedBytes) return;
+    fs::create_directories(g_out / target);
+    FILE* f = std::fopen((g_out / target / name).c_str(), "wb");
+    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        std::fprintf(stderr, "vt_fuzz_seeds: cannot write %s/%s\n", target, name.c_str());
+        std::exit(1);
+    }
+    std::fclose(f);
+    ++g_written;
+}
+
+bool starts_with(const std::vector<u8>& bytes, const char* magic) {
+    size_t n = std::strlen(magic);
+    return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+}
+
+// Sorts one content entry into the target that reads its format; LZS blocks go
+// both to the decoder's corpus and, decoded, to their format's.
+void sort_entry(const std::string& name, const std::vector<u8>& bytes) {
+    if (starts_with(bytes, "TX")) put("fuzz_tx", name, bytes);
+    else if (starts_with(bytes, "TIM2")) put("fuzz_tim2", name, bytes);
+    else if (starts_with(bytes, "OggS")) put("fuzz_ogg", name, bytes);
+    put("fuzz_lzs", name + ".lzs", vt_lzs_compress(bytes.data(), bytes.size()));
+}
+
+void demo_entries(const std::string& content) {
+    plat_set_game_folder(content);
+    arc_reset_content_table();
+    std::vector<u8> table;
+    if (plat_read_all(ARC_TABLE_FILE_NAME, table)) put("fuzz_content_table", "demo.tbl", table);
+    const int types[] = {RESOURCE_SCRIPT, RESOURCE_PICTURE, RESOURCE_BGM, RESOURCE_SE, RESOURCE_VOICE};
+    for (int type : types) {
+        for (const PacIndexEntry* row = arc_index_table(arc_table_index(type)); row->number != 0; ++row) {
+            u32 size = 0;
+            s32 owned = 0;
+            void* data = arc_load_resource(type, row->number, &size, &owned, nullptr);
+            if (data == nullptr) continue;
+            std::vector<u8> bytes(static_cast<u8*>(data), static_cast<u8*>(data) + size);
+            if (owned != 0) std::free(data);
+            const std::string name = "demo_" + std::to_string(type) + "_" + std::to_string(row->number);
+            if (type == RESOURCE_SCRIPT) put("fuzz_script", name, bytes);
+            sort_entry(name, bytes);
+        }
+    }
+    // Animations are loose files only.
+    std::error_code ec;
+    for (const auto& file : fs::recursive_directory_iterator(fs::path(content) / "data", ec)) {
+        if (!file.is_regular_file()) continue;
+        std::vector<u8> bytes;
+        if (!plat_read_all(file.path().string(), bytes)) continue;
+        const std::string name = "demo_" + file.path().filename().string();
+        if (file.path().parent_path().filename() == "ANM") put("fuzz_anm", name, bytes);
+        sort_entry(name, bytes);
+    }
+    arc_reset_content_table();
+}
+
+vt_tools::RgbaImage small_image(int width, int height, int colours) {
+    vt_tools::RgbaImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int c = (x / 3 + y / 2) % colours;
+            image.rgba.insert(image.rgba.end(), {static_cast<u8>(c * 40), static_cast<u8>(255 - c * 30),
+                                                 static_cast<u8>(x), static_cast<u8>(c == 0 ? 0 : 255)});
+        }
+    }
+    return image;
+}
+
+void tool_pictures() {
+    const vt_tools::RgbaImage image = small_image(20, 12, 5);
+    for (int type : {2, 3, 5}) put("fuzz_tim2", "tool_type" + std::to_string(type), vt_tools::encode_tim2(image, type));
+    for (int kind : {1, 3}) put("fuzz_tx", "tool_kind" + std::to_string(kind), vt_tools::encode_tx(image, kind));
+}
+
+void tool_anims() {
+    vt_tools::AnimFile anim;
+    anim.base = {0, 0, 0, 0, 40, 30};
+    anim.tracks[0] = {{3, {4, 4, 40, 0, 8, 8}}, {2, {4, 4, 48, 0, 8, 8}}};
+    anim.tracks[1] = {{1, {10, 20, 0, 30, 16, 6}}, {1, {10, 20, 16, 30, 16, 6}}, {4, {10, 20, 32, 30, 16, 6}}};
+    put("fuzz_anm", "tool_two_tracks", vt_tools::encode_anim(anim));
+    put("fuzz_anm", "tool_base_only", vt_tools::encode_anim(vt_tools::AnimFile{}));
+}
+
+void tool_sounds() {
+    put("fuzz_ogg", "tool_mono", vt_ogg_encode(vt_tone(440, 0.5, 4000, 1, 22050), 1, 22050, 0.0f));
+    put("fuzz_ogg", "tool_stereo", vt_ogg_encode(vt_tone(660, 0.5, 6000, 2, 44100), 2, 44100, 0.0f));
+}
+
+void tool_blocks() {
+    const char* texts[] = {"", "a", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "the ring starts with spaces   "};
+    int n = 0;
+    for (const char* text : texts)
+        put("fuzz_lzs", "tool_" + std::to_string(n++),
+            vt_lzs_compress(reinterpret_cast<const u8*>(text), std::strlen(text)));
+}
+
+// The game's own files as it writes them, from a scratch folder.
+void game_files(const fs::path& scratch) {
+    fs::create_directories(scratch);
+    plat_set_game_folder(scratch.string());
+    app_reset_settings();
+    app_apply_system_defaults();
+    g_system_record.message_seen[3] = 0x5A;
+    g_system_record.system_vars[7] = -2;
+    if (app_write_system_file() != 0 || app_write_save_slot(0) != 0) {
+        std::fprintf(stderr, "vt_fuzz_seeds: cannot write the game files\n");
+        std::exit(1);
+    }
+    std::vector<u8> bytes;
+    char path[kSavePathCapacity];
+    if (app_build_save_path(path, sizeof path, 0) == 0 && plat_read_all(path, bytes)) {
+        put("fuzz_system_file", "defaults", bytes);
+        bytes.resize(sizeof(ConfigRecord) + 10);
+        put("fuzz_system_file", "short", bytes);
+    }
+    if (app_build_save_path(path, sizeof path, 1) == 0 && plat_read_all(path, bytes)) put("fuzz_save", "slot1", bytes);
+    plat_set_game_folder("");
+    fs::remove_all(scratch);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vt_fuzz_seeds <demo content folder> <seed folder>\n");
+        return 2;
+    }
+    g_out = fs::absolute(argv[2]);
+    fs::remove_all(g_out);
+    demo_entries(fs::absolute(argv[1]).string());
+    tool_pictures();
+    tool_anims();
+    tool_sounds();
+    tool_blocks();
+    game_files(g_out / ".scratch");
+    std::printf("vt_fuzz_seeds: %d seeds in %s\n", g_written, g_out.c_str());
+    return 0;
+}
