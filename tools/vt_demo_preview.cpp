@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     using namespace vt_tools;
     bool ok = write(folder, "30001", demo_interface_sheet_image()) && write(folder, "30002", demo_save_sheet_image()) &&
-              write(folder, "30003", demo_menu_sheet_image()) && write(folder, "30008", demo_title_item_sheet()) &&
+              write(folder, "30003", demo_menu_sheet_image()) && write(folder, "30007", demo_title_picture(true)) && write(folder, "30008", demo_title_item_sheet()) &&
               write(folder, "30010", demo_logo_image()) && write(folder, "30021", demo_music_strip()) &&
               write(folder, "30024", demo_gallery_sheet()) && write(folder, "30025", demo_thumbnail_sheet(30025));
     for (int n : {kBgTown, kBgLighthouseIn, kBgNightBeach, kBgShrine, kBgShop, kBgLighthouseOut, kBgStorm, kEventMusicBox,

@@ -82,6 +82,19 @@ TEST(DemoSounds, EveryTrackEffectAndVoiceDecodes) {
     }
 }
 
+// The slideshow's music plays all the way through its 260 s, not only at its start.
+TEST(DemoSounds, SlideshowMusicLastsTheWholeShow) {
+    int channels = 0, rate = 0;
+    std::vector<float> pcm = vt_ogg_decode_reference(vt_demo_bgm(kDemoSlideshowBgm), &channels, &rate);
+    ASSERT_GT(rate, 0);
+    const size_t window = static_cast<size_t>(rate) * static_cast<size_t>(channels) * 20;
+    for (size_t start = 0; start + window <= pcm.size() - static_cast<size_t>(rate) * static_cast<size_t>(channels) * 10; start += window) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+        EXPECT_GT(std::sqrt(sum / static_cast<double>(window)), 0.03) << "from " << start / static_cast<size_t>(rate * channels) << " s";
+    }
+}
+
 // The effects the story loops restart without a click: the end runs into the start.
 TEST(DemoSounds, LoopingEffectsJoinSmoothly) {
     for (int number : {kDemoSeWaves, kDemoSeRain, kDemoSeWind}) {

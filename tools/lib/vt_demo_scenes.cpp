@@ -212,7 +212,7 @@ RgbaImage lighthouse_outside() {
     vertical_gradient(image, 0, 400, kW, 80, Rgba{70, 60, 70, 255}, Rgba{40, 36, 50, 255});
     triangle(image, 300, 480, 640, 480, 640, 250, Rgba{40, 36, 50, 255});
     fill(image, 300, 420, 340, 60, Rgba{40, 36, 50, 255});
-    lighthouse(image, 480, 330, 220, Rgba{230, 220, 220, 255}, Rgba{170, 60, 60, 255}, true);
+    lighthouse(image, 480, 362, 240, Rgba{230, 220, 220, 255}, Rgba{170, 60, 60, 255}, true);
     vertical_gradient(image, 0, 400, 300, 80, Rgba{70, 60, 70, 255}, Rgba{40, 36, 50, 255});
     return image;
 }

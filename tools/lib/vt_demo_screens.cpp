@@ -25,7 +25,9 @@ RgbaImage opening_first() {
 }
 
 // The lighthouse at dusk with the game's title; the menu version leaves room for the items.
-RgbaImage title_picture(bool menu) {
+}  // namespace
+
+RgbaImage demo_title_picture(bool menu) {
     RgbaImage image = demo_scene_image(kBgLighthouseOut);
     fill_blend(image, 0, 0, 640, 480, Rgba{10, 10, 40, menu ? u8{70} : u8{30}});
     text_shadowed(image, 40, 60, 52, kGameTitle, kCream, Rgba{20, 10, 40, 220});
@@ -37,6 +39,8 @@ RgbaImage title_picture(bool menu) {
     }
     return image;
 }
+
+namespace {
 
 RgbaImage save_background() {
     RgbaImage image = blank(640, 480);
@@ -183,8 +187,8 @@ void demo_screen_pictures(std::vector<PictureJob>& jobs) {
     };
     tx(30010, demo_logo_image);
     tx(30005, opening_first);
-    tx(30006, [] { return title_picture(false); });
-    tx(30007, [] { return title_picture(true); });
+    tx(30006, [] { return demo_title_picture(false); });
+    tx(30007, [] { return demo_title_picture(true); });
     tx(30008, demo_title_item_sheet);
     tx(30011, save_background);
     tx(30023, gallery_background);

@@ -10,6 +10,7 @@
 namespace vt_tools {
 
 RgbaImage demo_logo_image();          // 30010
+RgbaImage demo_title_picture(bool menu);  // 30006 (menu false) and 30007 (true)
 RgbaImage demo_title_item_sheet();    // 30008, 460 x 210
 RgbaImage demo_gallery_sheet();       // 30024, 512 x 491
 RgbaImage demo_thumbnail_sheet(int number);  // 30025-30031, 450 x 476
