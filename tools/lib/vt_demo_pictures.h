@@ -1,7 +1,9 @@
-// The demo game's pictures, drawn by code: the opening logo, the three system
-// sheets, a background and an animated character with its ANM file.
+// The demo game's pictures, drawn by code: the system sheets, the front-end
+// screens, the story's backgrounds, event pictures, overlays and characters,
+// with the characters' ANM files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,16 +18,14 @@ struct LooseFile {
     std::vector<u8> data;
 };
 
-constexpr int kDemoBackgroundTx = 300;    // 640 x 480 TX kind 4
-constexpr int kDemoBackgroundTim2 = 301;  // 640 x 480 TIM2, 8-bit
-constexpr int kDemoCharacter = 400;       // 3 x 2 TX kind 4 with ANM 400 (blink and mouth)
+// Makes one picture entry; the makers below hand out jobs, run on a few threads.
+using PictureJob = std::function<PackEntry()>;
 
-// The demo pictures as picture entries (type 1) and the ANM files as loose files.
+// Every demo picture as a picture entry (type 1) and the ANM files as loose files.
 void demo_pictures(std::vector<PackEntry>& entries, std::vector<LooseFile>& loose);
 
-// The images themselves, for tests and for looking at.
+// Single pictures, for tests and for looking at.
 RgbaImage demo_logo_image();
 RgbaImage demo_interface_sheet_image();
-RgbaImage demo_character_image();
 
 }  // namespace vt_tools

@@ -1,0 +1,54 @@
+// vt_demo_preview: writes the demo's drawn pictures as PNG files for looking at,
+// transparent parts over a grey checkerboard.
+//
+//   vt_demo_preview OUT_FOLDER
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/plat_headless_device.h"
+#include "vt_demo_characters.h"
+#include "vt_demo_scenes.h"
+#include "vt_demo_screens.h"
+#include "vt_demo_sheets.h"
+
+namespace {
+
+bool write(const std::filesystem::path& folder, const std::string& name, const vt_tools::RgbaImage& image) {
+    std::vector<u32> argb(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const u8* p = &image.rgba[i * 4];
+        const int x = static_cast<int>(i % static_cast<size_t>(image.width)), y = static_cast<int>(i / static_cast<size_t>(image.width));
+        const int ground = ((x / 8 + y / 8) % 2 != 0) ? 96 : 160;
+        u32 c = 0;
+        for (int k = 0; k < 3; ++k) c = c << 8 | static_cast<u32>((p[k] * p[3] + ground * (255 - p[3])) / 255);
+        argb[i] = 0xFF000000u | c;
+    }
+    return headless_write_png((folder / (name + ".png")).string(), argb.data(), image.width, image.height);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vt_demo_preview OUT_FOLDER\n");
+        return 2;
+    }
+    std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    using namespace vt_tools;
+    bool ok = write(folder, "30001", demo_interface_sheet_image()) && write(folder, "30002", demo_save_sheet_image()) &&
+              write(folder, "30003", demo_menu_sheet_image()) && write(folder, "30007", demo_title_picture(true)) && write(folder, "30008", demo_title_item_sheet()) &&
+              write(folder, "30010", demo_logo_image()) && write(folder, "30021", demo_music_strip()) &&
+              write(folder, "30024", demo_gallery_sheet()) && write(folder, "30025", demo_thumbnail_sheet(30025));
+    for (int n : {kBgTown, kBgLighthouseIn, kBgNightBeach, kBgShrine, kBgShop, kBgLighthouseOut, kBgStorm, kEventMusicBox,
+                  kEventFestival, kEventLanterns, kEventYearLater})
+        ok = ok && write(folder, std::to_string(n), demo_scene_image(n));
+    for (int n : {kCharMio, kCharMioSmile, kCharSota, kCharToko}) ok = ok && write(folder, std::to_string(n), demo_character_picture(n));
+    if (!ok) {
+        std::fprintf(stderr, "vt_demo_preview: cannot write into %s\n", folder.string().c_str());
+        return 1;
+    }
+    return 0;
+}
