@@ -388,7 +388,15 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
         return (box = find_window(display_, "確認")).has_value();
     }));
     key(box->id, "Return");
-    EXPECT_EQ(wait_player(first, std::chrono::seconds(20)), std::optional<int>(0)) << "OK ends the program";
+    // A box of missing content may still stand in the game thread's way out.
+    std::optional<int> code;
+    EXPECT_TRUE(eventually(
+        [&] {
+            confirm_game_boxes();
+            return (code = wait_player(first, std::chrono::milliseconds(100))).has_value();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(code, std::optional<int>(0)) << "OK ends the program";
 }
 
 // The scene program draws filled textures, a fill box and a laid-out message

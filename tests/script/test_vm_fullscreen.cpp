@@ -38,8 +38,7 @@ protected:
         std::memset(g_system_record.message_seen, 0, sizeof g_system_record.message_seen);
     }
     void TearDown() override {
-        vt_test::release_script();
-        vm_free_script();
+        vm_free_script();  // frees a loaded script; a test's own bytes are only let go
         g_return_to_title = 0;
         g_fs_text_y = 0;
         std::memset(g_system_record.message_seen, 0, sizeof g_system_record.message_seen);
