@@ -91,9 +91,12 @@ TEST_F(FullScreen, PageCommandOutsideTheModeChangesNothing) {
 
 TEST_F(FullScreen, NameDrawsNothingOverTheBackdropAndTheMessageKeepsItsVoice) {
     g_system_record.page_alpha = 150;
-    // The name chose voice 40 (v[1024] is voice_no); the message must not take
-    // the pending voice 77 (v[1056]) in its place.
+    // No speaker row matches, so the name takes the pending voice 77 (v[1056])
+    // and empties it; the message must keep voice 77 rather than match again
+    // (which would take the now empty pending voice).
     run_units("fs_begin\nlet v[1024], 40\nlet v[1056], 77\nname \"語り手\"\nend");
+    ASSERT_EQ(g_game_state.voice_no, 77);
+    ASSERT_EQ(g_game_state.pending_voice, 0);
     EXPECT_EQ(g_game_state.glyph_count, 0);
     EXPECT_EQ(g_game_state.name_shown, 1);
     const Sprite& backdrop = g_sprites[kFsBackdropSprite];
@@ -104,8 +107,8 @@ TEST_F(FullScreen, NameDrawsNothingOverTheBackdropAndTheMessageKeepsItsVoice) {
     EXPECT_EQ(backdrop.h, 480);
     run_units("msg 3 \"こんにちは\"\nend");
     EXPECT_EQ(g_game_state.glyph_count, 5);
-    EXPECT_EQ(g_game_state.voice_no, 40);
-    EXPECT_EQ(g_game_state.pending_voice, 77);
+    EXPECT_EQ(g_game_state.voice_no, 77);
+    EXPECT_EQ(g_game_state.pending_voice, 0);
     EXPECT_EQ(g_game_state.name_shown, 0);
 }
 

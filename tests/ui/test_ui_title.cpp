@@ -132,8 +132,10 @@ TEST_F(TitleLoop, ExtraScenarioStartsAndTheNextTitleOpensOnPage1) {
 
 TEST_F(TitleLoop, LoadWithoutAGameShowsTheMenuAgainAndNewGameLeaves) {
     g_game_state.script_no = 1;
-    // Load (nothing is loaded), then the menu fades in again and new game is picked.
-    ASSERT_TRUE(run(press(300, "UP") + press(320, "RETURN") + press(500, "DOWN") + press(520, "RETURN"),
+    // Load, leave the load screen with Esc (nothing is loaded), then the menu
+    // fades in again and new game is picked.
+    ASSERT_TRUE(run(press(300, "UP") + press(320, "RETURN") + press(500, "ESCAPE") + press(700, "DOWN") +
+                        press(720, "RETURN"),
                     [] { ui_run_title_loop(); }));
     EXPECT_EQ(g_restore_flag, 0);
     EXPECT_EQ(g_extra_scenario, 0);
