@@ -109,14 +109,14 @@ TEST_F(InGameMenu, ASaveFromTheMenuCarriesThePlateAndTheBlinkingThatTheMenuHid) 
     background.width = background.height = 8;
     background.rgba.assign(8 * 8 * 4, 255);
     write_file(folder_ / "data" / "VIS" / "VIS30011.TM2", vt_tools::encode_tx(background, 4));
+    // Save into the empty slot 1, then leave the save screen.
+    play(command_row(2) + press(kMenuReady, "RETURN") + "190 move 300 110\n" + press(200, "RETURN") +
+         press(220, "ESCAPE"));
     g_game_state = loadable_state(4);
     gfx_set_sprite(602, 200, 100, 240, 120, 5, 0, 0);
     g_anim_slots[1].shown = 1;
     g_anim_slots[1].base_sprite = 641;
     g_anim_slots[1].frame[0] = 1;
-    // Save into the empty slot 1, then leave the save screen.
-    play(command_row(2) + press(kMenuReady, "RETURN") + "190 move 300 110\n" + press(200, "RETURN") +
-         press(220, "ESCAPE"));
     vm_system_menu();
     SaveRecord record;
     std::vector<u8> bytes = read_file(save_file(1));
