@@ -170,11 +170,18 @@ int handle_keys(PanelState& p, bool pointer_on_button, s8* command) {
         if (pointer_on_button) activate_focus(p, command);
         return kInputDelay;
     }
-    if ((g_input_held & INP_UP) != 0) return move_vertically(p, -1), kInputDelay;
-    if ((g_input_held & INP_DOWN) != 0) return move_vertically(p, 1), kInputDelay;
-    if ((g_input_held & INP_RIGHT) != 0) return move_right(p), kInputDelay;
-    if ((g_input_held & INP_LEFT) != 0 && g_sysmenu_focus_column != 0) return move_left(p), kInputDelay;
-    return 0;
+    if ((g_input_held & INP_UP) != 0) {
+        move_vertically(p, -1);
+    } else if ((g_input_held & INP_DOWN) != 0) {
+        move_vertically(p, 1);
+    } else if ((g_input_held & INP_RIGHT) != 0) {
+        move_right(p);
+    } else if ((g_input_held & INP_LEFT) != 0 && g_sysmenu_focus_column != 0) {
+        move_left(p);
+    } else {
+        return 0;
+    }
+    return kInputDelay;
 }
 
 void draw_panel(const PanelState& p) {

@@ -25,7 +25,8 @@ TEST_F(QuickSave, LoadGivesBackTheSavedRecordByteForByte) {
     std::memcpy(&saved, &g_game_state, sizeof saved);
     EXPECT_EQ(std::memcmp(&saved.scene_sprites[0], &g_sprites[640], sizeof(Sprite)), 0);
     EXPECT_EQ(std::memcmp(&saved.scene_anims[1], &g_anim_slots[2], sizeof(AnimSlot)), 0);
-    EXPECT_EQ(g_sprites[12].active, 0) << "the notice is gone after its frames";
+    EXPECT_EQ(headless_frame_count(), 45u) << "the notice stays 45 frames";
+    EXPECT_EQ(g_sprites[12].active + g_sprites[13].active, 0) << "and is gone after them";
 
     g_game_state = loadable_state(99);
     g_rollback_count = 5;

@@ -8,6 +8,8 @@
 #include "app/app_save_file.h"
 #include "app/app_system_file.h"
 #include "gfx/gfx_anims.h"
+#include "script/vm_choice_rows.h"
+#include "script/vm_message.h"
 #include "script/vm_restore.h"
 #include "ui/story_screen_fixture.h"
 #include "ui/ui_save_screen.h"
@@ -85,6 +87,30 @@ TEST_F(InGameMenu, BackToTheGameAppliesTheWindowOpacity) {
     EXPECT_EQ(g_sprites[385].active, 0) << "the panel is gone";
 }
 
+TEST_F(InGameMenu, BackToTheGameRecoloursReadTextAndTakenChoices) {
+    play(press(kMenuReady, "ESCAPE"));
+    g_system_record.mark_read = 1;
+    g_system_record.mark_chosen = 1;
+    g_game_state.message_id = 30;
+    app_set_seen_bit(g_system_record.message_seen, kMessageSeenBits, 30);
+    g_game_state.choice_menu_open = 1;
+    g_game_state.choice_id[1] = 7;  // taken before
+    g_game_state.choice_id[2] = 8;  // never taken
+    app_set_seen_bit(g_system_record.choice_seen, kChoiceSeenBits, 7);
+    g_message_glyph_first = 2;
+    g_message_glyph_end = 4;
+    g_choice_rows[0] = {1, 1, 10, 12};
+    g_choice_rows[1] = {1, 2, 12, 14};
+    for (int glyph : {1, 2, 3, 10, 11, 12, 13}) gfx_set_sprite_argb(kSpriteFirstGlyph + glyph, 255, 255, 255, 255);
+    vm_system_menu();
+    g_choice_rows[0] = g_choice_rows[1] = ChoiceRowGlyphs{};
+    const struct {
+        int glyph;
+        int red;  // 0: cyan, 255: white
+    } cases[] = {{1, 255}, {2, 0}, {3, 0}, {10, 0}, {11, 0}, {12, 255}, {13, 255}};
+    for (const auto& c : cases) EXPECT_EQ(g_sprites[kSpriteFirstGlyph + c.glyph].r, c.red) << "glyph " << c.glyph;
+}
+
 TEST_F(InGameMenu, NoMenuDuringTheExtraScenario) {
     g_extra_scenario = 1;
     vm_system_menu();
@@ -109,14 +135,14 @@ TEST_F(InGameMenu, ASaveFromTheMenuCarriesThePlateAndTheBlinkingThatTheMenuHid) 
     background.width = background.height = 8;
     background.rgba.assign(8 * 8 * 4, 255);
     write_file(folder_ / "data" / "VIS" / "VIS30011.TM2", vt_tools::encode_tx(background, 4));
+    // Save into the empty slot 1, then leave the save screen.
+    play(command_row(2) + press(kMenuReady, "RETURN") + "190 move 300 110\n" + press(200, "RETURN") +
+         press(220, "ESCAPE"));
     g_game_state = loadable_state(4);
     gfx_set_sprite(602, 200, 100, 240, 120, 5, 0, 0);
     g_anim_slots[1].shown = 1;
     g_anim_slots[1].base_sprite = 641;
     g_anim_slots[1].frame[0] = 1;
-    // Save into the empty slot 1, then leave the save screen.
-    play(command_row(2) + press(kMenuReady, "RETURN") + "190 move 300 110\n" + press(200, "RETURN") +
-         press(220, "ESCAPE"));
     vm_system_menu();
     SaveRecord record;
     std::vector<u8> bytes = read_file(save_file(1));

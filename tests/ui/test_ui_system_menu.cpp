@@ -198,4 +198,23 @@ TEST_F(SystemMenu, EscapeOrARightClickCancels) {
     }
 }
 
+TEST_F(SystemMenu, ShownAgainItNeitherFadesNorMovesThePointer) {
+    const struct {
+        s8 command_in;
+        bool fades;  // a fresh opening fades in over 30 frames before it reads a key
+        int pointer_y;
+    } cases[] = {{kSysMenuShownAgain, false, 300}, {0, true, 116}};
+    for (const auto& c : cases) {
+        std::string journal = "0 move 400 300\n";
+        for (u32 f = 2; f < 60; f += 2) journal += tap(f, "ESCAPE");
+        play(journal);
+        s8 command = c.command_in;
+        ui_run_system_menu(1, &command);
+        EXPECT_EQ(command, kSysMenuBackToGame);
+        if (c.fades) EXPECT_GT(headless_frame_count(), 30u);
+        else EXPECT_EQ(headless_frame_count(), 2u);
+        EXPECT_EQ(inp_get_mouse_state()->client_y, c.pointer_y) << int(c.command_in);
+    }
+}
+
 }  // namespace
