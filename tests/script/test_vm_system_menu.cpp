@@ -8,7 +8,7 @@
 #include "app/app_save_file.h"
 #include "app/app_system_file.h"
 #include "gfx/gfx_anims.h"
-#include "script/vm_choice_rows.h"
+#include "script/vm_choice.h"
 #include "script/vm_message.h"
 #include "script/vm_restore.h"
 #include "ui/story_screen_fixture.h"
@@ -119,18 +119,7 @@ TEST_F(InGameMenu, NoMenuDuringTheExtraScenario) {
 }
 
 // True once the real backups are in: a restore then gives back what was saved.
-bool backups_work() {
-    gfx_set_sprite(601, 1, 2, 3, 4, 0, 0, 0);
-    ui_save_sprite_table();
-    gfx_clear_sprite(601);
-    ui_restore_sprite_table();
-    bool restored = g_sprites[601].active == 1;
-    gfx_clear_sprite(601);
-    return restored;
-}
-
 TEST_F(InGameMenu, ASaveFromTheMenuCarriesThePlateAndTheBlinkingThatTheMenuHid) {
-    if (!backups_work()) GTEST_SKIP() << "the scene backups are not built yet";
     vt_tools::RgbaImage background;
     background.width = background.height = 8;
     background.rgba.assign(8 * 8 * 4, 255);
