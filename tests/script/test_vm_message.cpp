@@ -5,6 +5,8 @@
 #include "script/message_test_support.h"
 #include "script/vm_commands.h"
 #include "script/vm_test_support.h"
+#include "gfx/gfx_parts.h"
+#include "gfx/txt_layout.h"
 
 using namespace vt_test;
 
@@ -321,4 +323,17 @@ TEST_F(Message, WindowHideAndLipSyncCommands) {
     EXPECT_EQ(g_game_state.glyph_count, 2);
     EXPECT_EQ(g_game_state.lipsync_slots, 0b101);
     EXPECT_EQ(g_game_state.lipsync_frames, 30);
+}
+
+TEST_F(Message, CountsSetByScriptsStayInsideTheSpriteRanges) {
+    // Scripts reach glyph_count and parts_count through game words 1060 and 1061.
+    ui_add_line_history(sjis("あ").data(), 2, 0, 0);
+    testing::internal::CaptureStdout();
+    run("let v[1060], 30000\nlet v[1061], 30000\n" + msg(1, "あ"),
+        "1 move 300 100\n5 wheel 1\n8 key down ESCAPE\n9 key up ESCAPE\n" + click_at(20));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_game_state.glyph_count, 30000) << "the backlog gave the counts back";
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite - 1].active, 0);
+    EXPECT_EQ(g_sprites[kPartsFirstSprite - 1].active, 0);
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite + kGlyphSpriteCount - 1].active, 1) << "every glyph sprite is in use";
 }
