@@ -42,3 +42,37 @@ TEST(MessageVoice, AutoModeWaitsForTheVoiceThenItsFrames) {
     EXPECT_EQ(g_game_state.game_vars[1], 1) << "the line ended 180 frames after its voice";
     EXPECT_EQ(g_game_state.voice_no, 0) << "the line's voice is used up";
 }
+
+namespace {
+
+// How many times the mix goes from silence to sound, in 10 ms blocks of the capture.
+int sound_onsets(const std::vector<s16>& stereo) {
+    const size_t block = 441 * 2;
+    int onsets = 0;
+    bool sounding = false;
+    for (size_t at = 0; at + block <= stereo.size(); at += block) {
+        double sum = 0;
+        for (size_t i = at; i < at + block; ++i) sum += static_cast<double>(stereo[i]) * stereo[i];
+        bool now = sum / static_cast<double>(block) > 1000.0 * 1000.0;
+        if (now && !sounding) ++onsets;
+        sounding = now;
+    }
+    return onsets;
+}
+
+}  // namespace
+
+TEST(MessageVoice, BacklogPlaysTheVoiceOfTheLineUnderThePointer) {
+    write_voice();
+    struct Case {
+        int pointer_y;  // row 0 holds the name, row 1 the voiced message
+        int onsets;
+    } cases[] = {{60, 2}, {34, 1}};
+    for (const Case& c : cases) {
+        reset_message_state();
+        // The line's voice starts; the wheel opens the backlog, which silences it; the click replays it.
+        std::string journal = "1 move 100 " + std::to_string(c.pointer_y) + "\n5 wheel 1\n20 press left\n21 release left\n";
+        run_game("set_voice 5\nname \"太郎\"\nmsg 1 \"あ\"\nend\n", journal, 60);
+        EXPECT_EQ(sound_onsets(headless_sound_capture()), c.onsets) << "pointer at y " << c.pointer_y;
+    }
+}
