@@ -337,3 +337,36 @@ TEST_F(Message, CountsSetByScriptsStayInsideTheSpriteRanges) {
     EXPECT_EQ(g_sprites[kPartsFirstSprite - 1].active, 0);
     EXPECT_EQ(g_sprites[kGlyphFirstSprite + kGlyphSpriteCount - 1].active, 1) << "every glyph sprite is in use";
 }
+
+TEST_F(Message, TheThirtySecondSpeakerRowHasNoCounter) {
+    // Rows 0-30 own voice_counter[0-30]; a 32nd row would reach the pending voice.
+    std::vector<std::string> names;
+    for (int i = 0; i < 31; ++i) names.push_back(std::string("話") + std::to_string(i));
+    names.push_back("終");
+    std::vector<u8> table;
+    std::string error;
+    ASSERT_TRUE(vt_speaker_table_from_names(names, table, error)) << error;
+    std::string folder = testing::TempDir() + "vt_speakers32_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(vt_write_content(folder, {}, table.data(), error)) << error;
+    plat_set_game_folder(folder);
+    arc_reset_content_table();
+    g_game_state.pending_voice = 9;
+    std::string name = sjis("終");
+    vm_match_speaker(name.data(), static_cast<int>(name.size()));
+    EXPECT_EQ(g_game_state.voice_no, 9) << "the unlisted speaker's voice";
+    EXPECT_EQ(g_game_state.pending_voice, 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Message, TextCommandsNeedATextOperand) {
+    for (const char* line : {"store_text 5", "choice_add @t, 5\nt:"}) {
+        std::vector<u8> bytes = assemble_script(std::string(line) + "\nend");
+        std::string printed = run_to_fatal([&] {
+            use_bytes(bytes);
+            vm_run_units();
+        });
+        EXPECT_NE(printed.find("needs a text operand"), std::string::npos) << line << ": " << printed;
+    }
+    EXPECT_EQ(g_game_state.choice_count, 0);
+}
