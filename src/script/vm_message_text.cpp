@@ -37,7 +37,7 @@ int vm_fit_text(const char* text, int length, int capacity) {
 
 int vm_store_text(char* field, int capacity, const char* text, int length) {
     int kept = vm_fit_text(text, length, capacity);
-    std::memcpy(field, text, static_cast<size_t>(kept));
+    if (kept > 0) std::memcpy(field, text, static_cast<size_t>(kept));
     field[kept] = 0;
     return kept;
 }

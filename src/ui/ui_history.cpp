@@ -26,7 +26,7 @@ void store_line(const char* text, int length, u16 voice, u8 is_name) {
     if (g_history_count >= kHistoryLineCount) drop_oldest_lines();
     HistoryLine& line = g_history_lines[g_history_count++];
     std::memset(&line, 0, sizeof line);
-    std::memcpy(line.text, text, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(line.text, text, static_cast<size_t>(length));
     line.length = static_cast<u16>(length);
     line.voice = voice;
     line.is_name = is_name;

@@ -115,3 +115,35 @@ inline void drop_script() {
 }
 
 }  // namespace vt_test
+
+#include "support/system_pictures_folder.h"
+
+namespace vt_test {
+
+// Runs the whole program on the headless backend with script 1 assembled from
+// source, the journal's input and a frame limit (the logo is skipped; frames
+// count from the first frame the script steps). Returns what it printed.
+inline std::string run_game(const std::string& source, const std::string& journal, u32 frames) {
+    std::string folder = system_pictures_folder();
+    std::filesystem::remove_all(folder + "/save");  // no system file of an earlier run
+    std::filesystem::create_directories(folder + "/data/TAK");
+    std::vector<u8> bytes = assemble_script(source);
+    EXPECT_TRUE(plat_write_all(folder + "/data/TAK/TAK00001.BIN", bytes.data(), bytes.size()));
+    plat_set_game_folder(folder);
+    arc_reset_content_table();
+    HeadlessConfig config;
+    std::string error;
+    EXPECT_TRUE(headless_parse_journal(journal, config.events, error)) << error;
+    config.frame_limit = frames;
+    headless_configure(config);
+    g_app_active = 1;
+    g_quit_requested = 0;
+    g_logo_shown = 1;
+    testing::internal::CaptureStdout();
+    app_run();
+    std::string printed = testing::internal::GetCapturedStdout();
+    plat_set_game_folder("");
+    return printed;
+}
+
+}  // namespace vt_test

@@ -5,6 +5,8 @@
 #include "script/message_test_support.h"
 #include "script/vm_commands.h"
 #include "script/vm_test_support.h"
+#include "gfx/gfx_parts.h"
+#include "gfx/txt_layout.h"
 
 using namespace vt_test;
 
@@ -321,4 +323,50 @@ TEST_F(Message, WindowHideAndLipSyncCommands) {
     EXPECT_EQ(g_game_state.glyph_count, 2);
     EXPECT_EQ(g_game_state.lipsync_slots, 0b101);
     EXPECT_EQ(g_game_state.lipsync_frames, 30);
+}
+
+TEST_F(Message, CountsSetByScriptsStayInsideTheSpriteRanges) {
+    // Scripts reach glyph_count and parts_count through game words 1060 and 1061.
+    ui_add_line_history(sjis("あ").data(), 2, 0, 0);
+    testing::internal::CaptureStdout();
+    run("let v[1060], 30000\nlet v[1061], 30000\n" + msg(1, "あ"),
+        "1 move 300 100\n5 wheel 1\n8 key down ESCAPE\n9 key up ESCAPE\n" + click_at(20));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_game_state.glyph_count, 30000) << "the backlog gave the counts back";
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite - 1].active, 0);
+    EXPECT_EQ(g_sprites[kPartsFirstSprite - 1].active, 0);
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite + kGlyphSpriteCount - 1].active, 1) << "every glyph sprite is in use";
+}
+
+TEST_F(Message, TheThirtySecondSpeakerRowHasNoCounter) {
+    // Rows 0-30 own voice_counter[0-30]; a 32nd row would reach the pending voice.
+    std::vector<std::string> names;
+    for (int i = 0; i < 31; ++i) names.push_back(std::string("話") + std::to_string(i));
+    names.push_back("終");
+    std::vector<u8> table;
+    std::string error;
+    ASSERT_TRUE(vt_speaker_table_from_names(names, table, error)) << error;
+    std::string folder = testing::TempDir() + "vt_speakers32_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(vt_write_content(folder, {}, table.data(), error)) << error;
+    plat_set_game_folder(folder);
+    arc_reset_content_table();
+    g_game_state.pending_voice = 9;
+    std::string name = sjis("終");
+    vm_match_speaker(name.data(), static_cast<int>(name.size()));
+    EXPECT_EQ(g_game_state.voice_no, 9) << "the unlisted speaker's voice";
+    EXPECT_EQ(g_game_state.pending_voice, 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Message, TextCommandsNeedATextOperand) {
+    for (const char* line : {"store_text 5", "choice_add @t, 5\nt:"}) {
+        std::vector<u8> bytes = assemble_script(std::string(line) + "\nend");
+        std::string printed = run_to_fatal([&] {
+            use_bytes(bytes);
+            vm_run_units();
+        });
+        EXPECT_NE(printed.find("needs a text operand"), std::string::npos) << line << ": " << printed;
+    }
+    EXPECT_EQ(g_game_state.choice_count, 0);
 }
