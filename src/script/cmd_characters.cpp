@@ -4,7 +4,6 @@
 #include "script/vm_char_slots.h"
 #include "script/vm_commands.h"
 #include "script/vm_operand.h"
-#include "script/vm_slot_records.h"
 #include "script/vm_transition.h"
 
 namespace {

@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         for (int slot = 0; slot < kAnimSlotCount; ++slot) gfx_release_anim(slot);
-        release_script();
+        vm_free_script();  // frees the last script loaded; one a test lent is only let go
         GfxScene::TearDown();
         std::error_code ec;
         for (const std::string& folder : folders_) std::filesystem::remove_all(folder, ec);

@@ -25,8 +25,8 @@ void note_white_box(const Quad& quad, PlatTexture* texture) {
         white_frames().insert(g_frame_count);
 }
 
-std::vector<u8> overlay_picture(u8 alpha) {
-    vt_tools::RgbaImage image = solid_image(768, 512, {255, 255, 255, alpha});
+std::vector<u8> overlay_picture(u8 red, u8 green, u8 blue, u8 alpha) {
+    vt_tools::RgbaImage image = solid_image(768, 512, {red, green, blue, alpha});
     return vt_tools::encode_tx(image, 1);
 }
 
@@ -49,8 +49,8 @@ protected:
         anim.base = {10, 20, 0, 0, 100, 200};
         anim.tracks[0].push_back({5, {30, 40, 200, 0, 16, 16}});
         add_anim(20, anim);
-        add_picture(60029, overlay_picture(255));
-        add_picture(60102, overlay_picture(128));
+        add_picture(60029, overlay_picture(255, 255, 255, 255));
+        add_picture(60102, overlay_picture(255, 0, 0, 128));
         add_picture(60003, solid_tx(768, 512, {1, 2, 3, 255}, 4));  // not an indexed picture
         add_picture(60004, vt_tools::encode_tx(solid_image(256, 256, {1, 2, 3, 255}), 1));  // not 3 x 2 tiles
     }
@@ -217,22 +217,24 @@ TEST_F(Stage, ShakesMoveTheStageAndPutItBack) {
 }
 
 TEST_F(Stage, OverlaysByTypeAndNumber) {
+    // 60029 is opaque white, 60102 red at half opacity; the stage behind is black.
     struct Case {
         const char* line;
         bool shown;
         SpriteKind kind;
+        u32 colour;           // at the centre a frame later
         const char* refused;  // the picture named in a message box, or none
     } cases[] = {
-        {"screen_effect 224, 45", true, SPRITE_MASK, nullptr},  // n outside 1-29 is 30: 60029
-        {"screen_effect 224", true, SPRITE_MASK, nullptr},
-        {"screen_effect 225, 30, 100", true, SPRITE_MASK, nullptr},
-        {"screen_effect 226, 3", true, SPRITE_MASK, nullptr},  // 60102
-        {"screen_effect 227, 3", true, SPRITE_MASK, nullptr},
-        {"screen_effect 10, 30", true, SPRITE_PICTURE, nullptr},  // shown at once
-        {"screen_effect 228, 3", true, SPRITE_PICTURE, nullptr},
-        {"screen_effect 224, 4", false, SPRITE_PICTURE, "VIS60003"},  // kind 4
-        {"screen_effect 224, 5", false, SPRITE_PICTURE, "VIS60004"},  // one tile
-        {"screen_effect 226, 9", false, SPRITE_PICTURE, "VIS60108"},  // missing
+        {"screen_effect 224, 45", true, SPRITE_MASK, 0xFFFFFF, nullptr},  // n outside 1-29 is 30: 60029
+        {"screen_effect 224", true, SPRITE_MASK, 0xFFFFFF, nullptr},
+        {"screen_effect 225, 30, 100", true, SPRITE_MASK, 0, nullptr},  // gone out through the mask
+        {"screen_effect 226, 3", true, SPRITE_MASK, 0xFF0000, nullptr},  // 60102, opaque at the end
+        {"screen_effect 227, 3", true, SPRITE_MASK, 0, nullptr},
+        {"screen_effect 10, 30", true, SPRITE_PICTURE, 0xFFFFFF, nullptr},  // shown at once
+        {"screen_effect 228, 3", true, SPRITE_PICTURE, 0x800000, nullptr},  // palette alpha as opacity
+        {"screen_effect 224, 4", false, SPRITE_PICTURE, 0, "VIS60003"},  // kind 4
+        {"screen_effect 224, 5", false, SPRITE_PICTURE, 0, "VIS60004"},  // one tile
+        {"screen_effect 226, 9", false, SPRITE_PICTURE, 0, "VIS60108"},  // missing
     };
     for (const Case& c : cases) {
         headless_configure(HeadlessConfig{});
@@ -244,6 +246,10 @@ TEST_F(Stage, OverlaysByTypeAndNumber) {
             EXPECT_EQ(s.picture_slot, kMaskPictureSlot) << c.line;
             EXPECT_EQ(s.effect_running, 0) << c.line;
         }
+        step(1);
+        u32 seen = rgb(320, 240);
+        EXPECT_NEAR(static_cast<int>(seen >> 16), static_cast<int>(c.colour >> 16), 1) << c.line;
+        EXPECT_EQ(seen & 0xFFFF, c.colour & 0xFFFF) << c.line;
         auto boxes = headless_message_boxes();
         if (c.refused == nullptr) {
             EXPECT_TRUE(boxes.empty()) << c.line;

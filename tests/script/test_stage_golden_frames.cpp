@@ -22,9 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Demo pictures: background 300 (TX), background 301 (TIM2), character 400 (TX with ANM).
-// A short wait after each transition keeps the transitions apart in the frame count.
+// A short wait after each transition keeps the transitions apart in the frame count. The
+// first command steps frames, not time: the run may have waited for the glyph cache
+// just before, and a timed wait right after that would take one frame more.
 constexpr char kScene[] = R"(
-bg 300
+bg 300, sel 200, 17
 wait 100
 bg 301, sel 200, 1000
 wait 100
@@ -113,7 +115,7 @@ u32 checksum(const vt_tools::RgbaImage& image) {
 }
 
 struct Golden {
-    u32 frame;  // frame step of the run, counted from 1: the opening logo takes steps 1-306, script 1 starts at 307
+    u32 frame;  // frame step of the run, counted from 1: the opening logo takes steps 1-306
     const char* what;
     u32 checksum;
 };
@@ -122,25 +124,25 @@ struct Golden {
 
 TEST(StageGoldenFrames, TransitionsMidWayAndAFilteredScene) {
     const Golden goldens[] = {
-        {329, "crossfade (200)", 848497713u},
-        {415, "wipe from the left (207)", 3173811304u},
-        {486, "wipe from the right (208)", 1187298038u},
-        {555, "wipe from the top (209)", 3027610236u},
-        {622, "wipe from the bottom (210)", 1550260988u},
-        {674, "blinds, vertical bars, pitch 16 (230)", 1273188545u},
-        {713, "blinds, horizontal bars, pitch 16 (231)", 3602153625u},
-        {752, "blinds, vertical bars, pitch 32 (232)", 2387757350u},
-        {791, "blinds, horizontal bars, pitch 32 (233)", 2549059604u},
-        {860, "strips, pattern 0 (234)", 2661373114u},
-        {956, "strips, pattern 1 (235)", 3128276108u},
-        {1044, "strips, pattern 2 (236)", 316186852u},
-        {1125, "strips, pattern 3 (237)", 4105345131u},
-        {1202, "overlay through its mask (224)", 3121127719u},
-        {1255, "character crossfading in", 803814489u},
-        {1330, "character over a grey background", 2168846711u},
+        {331, "crossfade (200)", 583086201u},
+        {417, "wipe from the left (207)", 2935776396u},
+        {488, "wipe from the right (208)", 4170801150u},
+        {557, "wipe from the top (209)", 408589052u},
+        {624, "wipe from the bottom (210)", 671879548u},
+        {676, "blinds, vertical bars, pitch 16 (230)", 1273188545u},
+        {715, "blinds, horizontal bars, pitch 16 (231)", 3602153625u},
+        {754, "blinds, vertical bars, pitch 32 (232)", 2387757350u},
+        {793, "blinds, horizontal bars, pitch 32 (233)", 2549059604u},
+        {862, "strips, pattern 0 (234)", 2945345004u},
+        {958, "strips, pattern 1 (235)", 2928886680u},
+        {1046, "strips, pattern 2 (236)", 561782236u},
+        {1127, "strips, pattern 3 (237)", 167443455u},
+        {1204, "overlay through its mask (224)", 3366573272u},
+        {1257, "character crossfading in", 986358072u},
+        {1332, "character over a grey background", 2168846711u},
     };
     fs::path dir = stage_content_folder();
-    std::string command = shell_quote(VT_HEADLESS_EXE) + " --frames 1340";
+    std::string command = shell_quote(VT_HEADLESS_EXE) + " --frames 1342";
     for (const Golden& g : goldens)
         command += " --dump-frame " + std::to_string(g.frame) + ":" +
                    shell_quote((dir / ("f" + std::to_string(g.frame) + ".png")).string());
