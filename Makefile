@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_COMMON = -G Ninja -DVELTRANE_WERROR=$(WERROR)
+CLANG = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 .PHONY: deps build play test test-normal test-asan test-tsan fuzz bench clean
 
@@ -29,9 +30,17 @@ test-asan: deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer (clang) over the tests that run threads: the window and game
+# threads of whole runs, the sound worker, the glyph cache thread, the timers.
+TSAN_SUITES = AppRun|AppStartup|AppQuestions|AppDisplayMode|FrameStep|GlyphCache|GlyphCacheBuild|GlyphDrawer|GlyphTextures|SoundChannels|SoundLevel|OggStream|SdlSoundOutput|VmInterp|VmFlow|DemoEndToEnd|HeadlessRunner|Frames|FrameRender|SaveFileTest|SystemFileTest
+test-tsan: deps
+	cmake -S . -B build-tsan $(CMAKE_COMMON) $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_TSAN=ON -DVELTRANE_BENCH=OFF
+	cmake --build build-tsan --target veltrane_tests -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -R '^($(TSAN_SUITES))\.'
+
 # libFuzzer targets (clang): each runs FUZZ_SECONDS on its seeds; see scripts/run-fuzz.sh.
 FUZZ_SECONDS ?= 30
-CLANG = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 fuzz: deps
 	cmake -S . -B build-fuzz $(CMAKE_COMMON) $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_FUZZ=ON -DVELTRANE_BENCH=OFF
 	ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz --target fuzz_all -j $(JOBS)

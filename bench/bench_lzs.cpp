@@ -1,4 +1,5 @@
-// LZS decoding speed on a full-screen picture entry, against a plain copy of the same size.
+// LZS decoding speed on a full-screen picture entry, against the plain ring decoder
+// and a plain copy of the same size.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -70,6 +71,20 @@ void BM_LzsDecode(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(block.size()) / static_cast<double>(out.size());
 }
 BENCHMARK(BM_LzsDecode)->Unit(benchmark::kMillisecond);
+
+// The yardstick: a plain decoder over a real ring, one byte at a time.
+void BM_LzsDecodeReference(benchmark::State& state) {
+    const std::vector<u8>& block = compressed_picture();
+    std::vector<u8> out(picture().size());
+    for (auto _ : state) {
+        u32 produced = vt_lzs_decode_reference(out.data(), block.data(), static_cast<u32>(block.size()));
+        benchmark::DoNotOptimize(produced);
+        benchmark::ClobberMemory();
+    }
+    if (out != picture()) state.SkipWithError("decoded picture differs");
+    state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(out.size()));
+}
+BENCHMARK(BM_LzsDecodeReference)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy(benchmark::State& state) {
     const std::vector<u8>& in = picture();

@@ -19,8 +19,9 @@ run_one() {
   local name=$1
   local corpus="$build/corpus/$name" seeds="$build/fuzz_seeds/$name" log="$build/fuzz_logs/$name.log"
   mkdir -p "$corpus" "$seeds"
-  # -timeout: one input running 20 s is a hang; the script target runs the whole program.
-  "$build/$name" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  # -timeout: one input running 2 minutes is a hang (the script target starts the whole
+  # program for every input, several seconds on a busy machine).
+  "$build/$name" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=2560 \
     -artifact_prefix="$corpus/" -print_final_stats=1 >"$log" 2>&1
   local rc=$?
   local runs

@@ -9,6 +9,7 @@
 #include "app/app_frame.h"
 #include "app/app_main.h"
 #include "app/app_system_file.h"
+#include "audio/snd_channels.h"
 #include "plat_file.h"
 #include "testing/plat_headless.h"
 #include "plat_text.h"
@@ -81,8 +82,21 @@ TEST(AppStartup, InitReturnsTheStepNumbers) {
     g_display_lock = plat_lock_create();
     EXPECT_EQ(app_init(), APP_INIT_DIRECTINPUT);
     EXPECT_FALSE(headless_window_info().screen_saver_active) << "switched off by step 10";
+    snd_shutdown();  // step 13 started the sound worker; later runs must not share it
     plat_lock_destroy(g_display_lock);
     g_display_lock = nullptr;
+}
+
+// A run whose start-up fails after the sound worker started leaves no worker
+// behind to service the next run's streams.
+TEST(AppStartup, FailedRunStopsTheSoundWorker) {
+    HeadlessConfig config;
+    config.keyboard_missing = true;  // fails at step 14, after sound (13)
+    config.os_major = 4;
+    config.os_minor = 10;
+    headless_configure(config);
+    EXPECT_EQ(app_run(), 1);
+    EXPECT_FALSE(snd_available());
 }
 
 // The game thread of a whole run loads the system pictures and the logo: they are there.

@@ -257,8 +257,11 @@ int app_run() {
     app_reset_run_state();
     g_display_lock = plat_lock_create();
     if (app_init() != 0) {
-        // Only the screen saver is put back; no other shutdown step runs.
+        // Only the screen saver is put back; no other shutdown step runs. The sound
+        // worker, started before a later step failed, is a thread of our own: it is
+        // stopped so that it never outlives the run (nothing of it is seen or heard).
         if (g_screen_saver_step_done && g_screen_saver_was_on != 0) plat_screen_saver_enable(true);
+        snd_shutdown();
         join_font_thread();
         plat_lock_destroy(g_display_lock);
         g_display_lock = nullptr;

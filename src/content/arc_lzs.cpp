@@ -12,8 +12,41 @@ constexpr u32 kMaxLength = 18;
 // One group: a flag byte and eight two-byte references.
 constexpr u32 kGroupBytes = 1 + 8 * 2;
 constexpr u32 kGroupMaxOutput = 8 * kMaxLength;
+// The word copies may write this many bytes past a reference's end.
+constexpr u32 kWordOverrun = 8;
 
 u32 read_u32(const u8* p) { return u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24; }
+
+// Copies a reference that lies wholly in the output written so far, in 8-byte
+// words each read from bytes already written; this may write up to 7 bytes past
+// length, which the caller leaves room for and overwrites later. A source closer
+// than 8 bytes repeats a short pattern: its first 8 bytes go one by one, the rest
+// come from a multiple of the pattern's period at least 8 back (the same bytes).
+inline void copy_back(u8* dst, u32 distance, u32 length) {
+    u32 i = 0;
+    const u8* src = dst - distance;
+    if (distance < 8) {
+        const u32 first = length < 8 ? length : 8;
+        for (; i < first; ++i) dst[i] = src[i];
+        src = dst - distance * ((8 + distance - 1) / distance);
+    }
+    for (; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
+}
+
+// A reference reaching before the first byte: those positions hold spaces.
+inline void copy_from_ring_start(u8* out, u32 produced, u32 distance, u32 length) {
+    for (u32 i = 0; i < length; ++i) {
+        u32 back = produced + i;  // bytes written before this one
+        out[produced + i] = back >= distance ? out[back - distance] : 0x20;
+    }
+}
+
+// Distance back from the write position; 0 names the byte written a whole ring
+// ago (what a real ring holds there).
+inline u32 distance_back(u32 produced, u32 position) {
+    u32 distance = (kRingStart + produced - position) % kRingSize;
+    return distance == 0 ? kRingSize : distance;
+}
 
 }  // namespace
 
@@ -47,6 +80,27 @@ u32 arc_lzs_decompress(void* output, const void* block, u32 block_size) {
     while (produced < decoded) {
         flags >>= 1;
         if ((flags & 0x100) == 0) {
+            // A whole group with room for its longest output (and the word copies'
+            // overrun) in both buffers: no token needs a bound check or a clip.
+            if (in_end - in >= static_cast<ptrdiff_t>(kGroupBytes) &&
+                decoded - produced >= kGroupMaxOutput + kWordOverrun) {
+                u32 group = *in++;
+                for (int token = 0; token < 8; ++token, group >>= 1) {
+                    if (group & 1) {
+                        out[produced++] = *in++;
+                        continue;
+                    }
+                    const u32 position = in[0] | (u32{in[1]} & 0xF0u) << 4;
+                    const u32 length = (in[1] & 0x0F) + kMinLength;
+                    in += 2;
+                    const u32 distance = distance_back(produced, position);
+                    if (distance <= produced) copy_back(out + produced, distance, length);
+                    else copy_from_ring_start(out, produced, distance, length);
+                    produced += length;
+                }
+                flags = 0;  // the group is used up: the next round reads a flag byte
+                continue;
+            }
             if (in_end - in < 2) break;  // a flag byte needs a token after it
             flags = *in++ | 0xFF00u;
         }
@@ -60,19 +114,13 @@ u32 arc_lzs_decompress(void* output, const void* block, u32 block_size) {
         u32 length = (in[1] & 0x0F) + kMinLength;
         in += 2;
         if (length > decoded - produced) length = decoded - produced;
-        // Distance back from the write position; 0 names the byte written a whole
-        // ring ago (what a real ring holds there).
-        u32 distance = (kRingStart + produced - position) % kRingSize;
-        if (distance == 0) distance = kRingSize;
+        const u32 distance = distance_back(produced, position);
         u8* dst = out + produced;
         if (distance <= produced) {
             const u8* src = dst - distance;
             for (u32 i = 0; i < length; ++i) dst[i] = src[i];  // may overlap: byte by byte
         } else {
-            for (u32 i = 0; i < length; ++i) {
-                u32 back = produced + i;  // bytes written before this one
-                dst[i] = back >= distance ? out[back - distance] : 0x20;
-            }
+            copy_from_ring_start(out, produced, distance, length);
         }
         produced += length;
     }

@@ -29,7 +29,26 @@ u32 shade_reference(u32 texel, u32 diffuse) {
     return out;
 }
 
-TEST(SoftSpans, BlendRoundsExactlyForEverySourceFrameAndAlpha) {
+// Every case runs on both vector widths: SSE2 and, where the processor has it, AVX2.
+class SoftSpans : public testing::TestWithParam<soft::SpanLevel> {
+protected:
+    void SetUp() override {
+        if (GetParam() == soft::SpanLevel::avx2 && !soft::span_avx2_supported()) GTEST_SKIP() << "no AVX2 here";
+        saved_ = soft::g_span_level;
+        soft::g_span_level = GetParam();
+    }
+    void TearDown() override { soft::g_span_level = saved_; }
+
+private:
+    soft::SpanLevel saved_ = soft::SpanLevel::sse2;
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, SoftSpans, testing::Values(soft::SpanLevel::sse2, soft::SpanLevel::avx2),
+                         [](const testing::TestParamInfo<soft::SpanLevel>& info) {
+                             return info.param == soft::SpanLevel::avx2 ? "Avx2" : "Sse2";
+                         });
+
+TEST_P(SoftSpans, BlendRoundsExactlyForEverySourceFrameAndAlpha) {
     // Per row: one alpha and source value s; frame value i along the row. Red meets
     // (s, i), green (i, s), blue (255 - s, 255 - i): every pair in every lane.
     std::vector<u32> src(256), dst(256), want(256);
@@ -45,7 +64,7 @@ TEST(SoftSpans, BlendRoundsExactlyForEverySourceFrameAndAlpha) {
         }
 }
 
-TEST(SoftSpans, FillRoundsExactlyForEveryColourFrameAndAlpha) {
+TEST_P(SoftSpans, FillRoundsExactlyForEveryColourFrameAndAlpha) {
     std::vector<u32> dst(256), want(256);
     for (u32 a = 0; a < 256; ++a)
         for (u32 s = 0; s < 256; ++s) {
@@ -61,7 +80,7 @@ TEST(SoftSpans, FillRoundsExactlyForEveryColourFrameAndAlpha) {
     EXPECT_EQ(dst, std::vector<u32>(256, 0xFF123456u)) << "no blending: the colour, opaque";
 }
 
-TEST(SoftSpans, ShadeRoundsExactlyForEveryTexelAndDiffuse) {
+TEST_P(SoftSpans, ShadeRoundsExactlyForEveryTexelAndDiffuse) {
     std::vector<u32> src(256), out(256), graded(256), colours(256), want(256);
     for (u32 d = 0; d < 256; ++d) {
         u32 diffuse = d << 24 | (255 - d) << 16 | d << 8 | (d ^ 0x5A);
@@ -79,9 +98,9 @@ TEST(SoftSpans, ShadeRoundsExactlyForEveryTexelAndDiffuse) {
     }
 }
 
-TEST(SoftSpans, RunsOfAnyLengthAndMixOfAlphasMatchPixelByPixel) {
+TEST_P(SoftSpans, RunsOfAnyLengthAndMixOfAlphasMatchPixelByPixel) {
     // Clear and opaque stretches broken by partial texels, as in pictures and glyphs,
-    // at every length and start (runs of 8 are taken together, odd ends one by one).
+    // at every length and start (whole vectors taken together, the ends one by one).
     std::mt19937 rng(777);
     for (int round = 0; round < 2000; ++round) {
         int n = static_cast<int>(rng() % 40), start = static_cast<int>(rng() % 3);

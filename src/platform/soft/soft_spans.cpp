@@ -1,124 +1,258 @@
-// Runs of pixels for the rasteriser, two pixels at a time in 16-bit lanes.
+// Runs of pixels for the rasteriser, four pixels at a time with SSE2 (every x86-64
+// processor) or eight with AVX2 where the processor has it, chosen at run time.
 //
-// A pixel's four bytes are widened to four 16-bit lanes, so one vector holds
-// two pixels and every channel product (at most 255 * 255) and the rounding
-// (at most 65,407) fit in a lane with no carry into the next one.
+// A pixel's four bytes are widened to four 16-bit lanes, so every channel product
+// (at most 255 * 255) and the rounding (at most 65,407) fit in a lane with no
+// carry into the next one. The few pixels after the last whole vector go through
+// the same steps with one pixel per vector.
 #include "soft/soft_spans.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace soft {
 
 namespace {
 
-// The lane order below (blue, green, red, alpha) is the byte order of an ARGB
-// u32 on a little-endian machine.
+// The lane order (blue, green, red, alpha) is the byte order of an ARGB u32 on a
+// little-endian machine.
 static_assert(std::endian::native == std::endian::little, "pixel lanes assume little-endian ARGB");
 
-using Lanes = u16 __attribute__((vector_size(16)));  // two pixels: b, g, r, a, b, g, r, a
-using Bytes = u8 __attribute__((vector_size(8)));
-
-constexpr Lanes kAlphaLanes = {0, 0, 0, 255, 0, 0, 0, 255};
-constexpr int kChunk = 8;  // pixels looked at together for an all-opaque or all-clear run
-
-Lanes load2(const u32* p) {
-    Bytes b;
-    std::memcpy(&b, p, 8);
-    return __builtin_convertvector(b, Lanes);
-}
-
-void store2(u32* p, Lanes v) {
-    Bytes b = __builtin_convertvector(v, Bytes);
-    std::memcpy(p, &b, 8);
-}
-
-// One pixel in the low half; the high half is zero and never stored.
-Lanes load1(const u32* p) {
-    Bytes b = {};
-    std::memcpy(&b, p, 4);
-    return __builtin_convertvector(b, Lanes);
-}
-
-void store1(u32* p, Lanes v) {
-    Bytes b = __builtin_convertvector(v, Bytes);
-    std::memcpy(p, &b, 4);
-}
-
-Lanes splat(u32 pixel) {
-    u32 two[2] = {pixel, pixel};
-    return load2(two);
-}
-
-// round(x / 255) per lane for x <= 65,025: the same steps as div255.
-Lanes div255_lanes(Lanes x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-Lanes blend2(Lanes s, Lanes d) {
-    Lanes a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
-    // Alpha 0 gives back d in every lane (d * 255 / 255), alpha lane included;
-    // any other alpha makes the pixel opaque.
-    Lanes drawn = reinterpret_cast<Lanes>(a != 0);
-    return div255_lanes(s * a + d * (255 - a)) | (kAlphaLanes & drawn);
-}
-
-void blend_pairs(u32* dst, const u32* src, int n) {
-    int i = 0;
-    for (; i + 2 <= n; i += 2) store2(dst + i, blend2(load2(src + i), load2(dst + i)));
-    if (i < n) store1(dst + i, blend2(load1(src + i), load1(dst + i)));
+bool cpu_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
 }
 
 }  // namespace
 
+SpanLevel g_span_level = cpu_has_avx2() ? SpanLevel::avx2 : SpanLevel::sse2;
+
+bool span_avx2_supported() {
+    static const bool supported = cpu_has_avx2();
+    return supported;
+}
+
+namespace {
+
+// --- SSE2: four pixels per vector; also the tail of the AVX2 runs -------------
+
+// round(x / 255) per lane for x <= 65,025: the same steps as div255.
+inline __m128i div255_x4(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i load_x4(const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store_x4(u32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i load_x1(const u32* p) { return _mm_cvtsi32_si128(static_cast<int>(*p)); }
+inline void store_x1(u32* p, __m128i v) { *p = static_cast<u32>(_mm_cvtsi128_si32(v)); }
+
+const __m128i kAlpha4 = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+
+// Each pixel's alpha in its four lanes.
+inline __m128i spread_alpha(__m128i lanes) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
+}
+
+// Source over frame for two pixels in 16-bit lanes.
+inline __m128i blend_lanes(__m128i s, __m128i d) {
+    const __m128i a = spread_alpha(s);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return div255_x4(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
+}
+
+// Four pixels (or one, in the low lane): alpha 0 gives back the frame pixel in every
+// channel, alpha included (d * 255 / 255); any other alpha makes it opaque.
+inline __m128i blend_x4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = blend_lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = blend_lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(s, kAlpha4), zero);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_andnot_si128(clear, kAlpha4));
+}
+
+// Four pixels times four factors (pixels in the same layout), per channel.
+inline __m128i multiply_x4(__m128i s, __m128i f) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = div255_x4(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(f, zero)));
+    __m128i hi = div255_x4(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(f, zero)));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Frame pixels under one colour whose share (colour * alpha) is precomputed.
+inline __m128i fill_blend_x4(__m128i d, __m128i source_lanes, __m128i ia) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = div255_x4(_mm_add_epi16(source_lanes, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia)));
+    __m128i hi = div255_x4(_mm_add_epi16(source_lanes, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia)));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), kAlpha4);
+}
+
+// All four alphas 255 / all four 0.
+inline bool all_opaque_x4(__m128i s) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, kAlpha4), kAlpha4)) == 0xFFFF;
+}
+inline bool all_clear_x4(__m128i s) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, kAlpha4), _mm_setzero_si128())) == 0xFFFF;
+}
+
+void blend_sse2(u32* dst, const u32* src, int n, int i) {
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = load_x4(src + i);
+        if (all_clear_x4(s)) continue;
+        store_x4(dst + i, all_opaque_x4(s) ? s : blend_x4(s, load_x4(dst + i)));
+    }
+    for (; i < n; ++i) store_x1(dst + i, blend_x4(load_x1(src + i), load_x1(dst + i)));
+}
+
+void fill_blend_sse2(u32* dst, int n, u32 colour, int i) {
+    const u16 sa = static_cast<u16>(colour >> 24);
+    const __m128i source_lanes =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128()),
+                        _mm_set1_epi16(static_cast<short>(sa)));
+    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - sa));
+    for (; i + 4 <= n; i += 4) store_x4(dst + i, fill_blend_x4(load_x4(dst + i), source_lanes, ia));
+    for (; i < n; ++i) store_x1(dst + i, fill_blend_x4(load_x1(dst + i), source_lanes, ia));
+}
+
+void shade_sse2(u32* dst, const u32* src, u32 diffuse, int n, int i) {
+    const __m128i d = _mm_set1_epi32(static_cast<int>(diffuse));
+    for (; i + 4 <= n; i += 4) store_x4(dst + i, multiply_x4(load_x4(src + i), d));
+    for (; i < n; ++i) store_x1(dst + i, multiply_x4(load_x1(src + i), d));
+}
+
+void shade_graded_sse2(u32* dst, const u32* src, const u32* colours, int n, int i) {
+    for (; i + 4 <= n; i += 4) store_x4(dst + i, multiply_x4(load_x4(src + i), load_x4(colours + i)));
+    for (; i < n; ++i) store_x1(dst + i, multiply_x4(load_x1(src + i), load_x1(colours + i)));
+}
+
+void copy_sse2(u32* dst, const u32* src, int n, int i) {
+    for (; i + 4 <= n; i += 4) store_x4(dst + i, _mm_or_si128(load_x4(src + i), kAlpha4));
+    for (; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+}
+
+// --- AVX2: eight pixels per vector (unpack and pack work within each half, so
+// the pixel order comes back unchanged) ---------------------------------------
+
+#define VT_AVX2 __attribute__((target("avx2")))
+
+VT_AVX2 inline __m256i div255_x8(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+VT_AVX2 inline __m256i load_x8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+VT_AVX2 inline void store_x8(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+VT_AVX2 inline __m256i alpha_x8() { return _mm256_set1_epi32(static_cast<int>(0xFF000000u)); }
+
+VT_AVX2 inline __m256i blend_lanes_x8(__m256i s, __m256i d) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return div255_x8(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)));
+}
+
+VT_AVX2 inline __m256i blend_x8(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lo = blend_lanes_x8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    __m256i hi = blend_lanes_x8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(s, alpha_x8()), zero);
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_andnot_si256(clear, alpha_x8()));
+}
+
+VT_AVX2 inline __m256i multiply_x8(__m256i s, __m256i f) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lo = div255_x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(f, zero)));
+    __m256i hi = div255_x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(f, zero)));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+VT_AVX2 void blend_avx2(u32* dst, const u32* src, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = load_x8(src + i);
+        const __m256i a = _mm256_and_si256(s, alpha_x8());
+        const int clear = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()));
+        if (clear == -1) continue;  // nothing drawn
+        const int opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha_x8()));
+        store_x8(dst + i, opaque == -1 ? s : blend_x8(s, load_x8(dst + i)));
+    }
+    blend_sse2(dst, src, n, i);
+}
+
+VT_AVX2 void fill_blend_avx2(u32* dst, int n, u32 colour) {
+    const u16 sa = static_cast<u16>(colour >> 24);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i source_lanes = _mm256_mullo_epi16(
+        _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero), _mm256_set1_epi16(static_cast<short>(sa)));
+    const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - sa));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = load_x8(dst + i);
+        __m256i lo = div255_x8(_mm256_add_epi16(source_lanes, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), ia)));
+        __m256i hi = div255_x8(_mm256_add_epi16(source_lanes, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ia)));
+        store_x8(dst + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha_x8()));
+    }
+    fill_blend_sse2(dst, n, colour, i);
+}
+
+VT_AVX2 void shade_avx2(u32* dst, const u32* src, u32 diffuse, int n) {
+    const __m256i d = _mm256_set1_epi32(static_cast<int>(diffuse));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) store_x8(dst + i, multiply_x8(load_x8(src + i), d));
+    shade_sse2(dst, src, diffuse, n, i);
+}
+
+VT_AVX2 void shade_graded_avx2(u32* dst, const u32* src, const u32* colours, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) store_x8(dst + i, multiply_x8(load_x8(src + i), load_x8(colours + i)));
+    shade_graded_sse2(dst, src, colours, n, i);
+}
+
+VT_AVX2 void copy_avx2(u32* dst, const u32* src, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) store_x8(dst + i, _mm256_or_si256(load_x8(src + i), alpha_x8()));
+    copy_sse2(dst, src, n, i);
+}
+
+#undef VT_AVX2
+
+bool use_avx2() { return g_span_level == SpanLevel::avx2 && span_avx2_supported(); }
+
+}  // namespace
+
 void copy_span(u32* dst, const u32* src, int n) {
-    for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+    if (use_avx2()) copy_avx2(dst, src, n);
+    else copy_sse2(dst, src, n, 0);
 }
 
 void blend_span(u32* dst, const u32* src, int n) {
-    // Pictures are mostly wholly opaque or wholly clear: such runs are a copy
-    // or nothing, and the blend is done only where it changes something.
-    int i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
-        u32 all = ~0u, any = 0;
-        for (int k = 0; k < kChunk; ++k) {
-            all &= src[i + k];
-            any |= src[i + k];
-        }
-        if (all >> 24 == 255) std::memcpy(dst + i, src + i, kChunk * sizeof(u32));
-        else if (any >> 24 != 0) blend_pairs(dst + i, src + i, kChunk);
-    }
-    blend_pairs(dst + i, src + i, n - i);
+    // Pictures are mostly wholly opaque or wholly clear: such runs are a copy or
+    // nothing (the blend would give the same pixels), and the blend is done only
+    // where it changes something.
+    if (use_avx2()) blend_avx2(dst, src, n);
+    else blend_sse2(dst, src, n, 0);
 }
 
 void fill_span(u32* dst, int n, u32 colour, bool blend) {
-    u32 sa = colour >> 24;
+    const u32 sa = colour >> 24;
     if (!blend || sa == 255) {
         std::fill(dst, dst + n, colour | 0xFF000000u);
         return;
     }
     if (sa == 0) return;
     // The source's share is the same for every pixel; 0 < sa < 255 makes every result opaque.
-    const Lanes source = splat(colour) * static_cast<u16>(sa);
-    const u16 ia = static_cast<u16>(255 - sa);
-    int i = 0;
-    for (; i + 2 <= n; i += 2) store2(dst + i, div255_lanes(source + load2(dst + i) * ia) | kAlphaLanes);
-    if (i < n) store1(dst + i, div255_lanes(source + load1(dst + i) * ia) | kAlphaLanes);
+    if (use_avx2()) fill_blend_avx2(dst, n, colour);
+    else fill_blend_sse2(dst, n, colour, 0);
 }
 
 void shade_span(u32* dst, const u32* src, u32 diffuse, int n) {
-    const Lanes d = splat(diffuse);
-    int i = 0;
-    for (; i + 2 <= n; i += 2) store2(dst + i, div255_lanes(load2(src + i) * d));
-    if (i < n) store1(dst + i, div255_lanes(load1(src + i) * d));
+    if (use_avx2()) shade_avx2(dst, src, diffuse, n);
+    else shade_sse2(dst, src, diffuse, n, 0);
 }
 
 void shade_graded_span(u32* dst, const u32* src, const u32* colours, int n) {
-    int i = 0;
-    for (; i + 2 <= n; i += 2) store2(dst + i, div255_lanes(load2(src + i) * load2(colours + i)));
-    if (i < n) store1(dst + i, div255_lanes(load1(src + i) * load1(colours + i)));
+    if (use_avx2()) shade_graded_avx2(dst, src, colours, n);
+    else shade_graded_sse2(dst, src, colours, n, 0);
 }
 
 }  // namespace soft

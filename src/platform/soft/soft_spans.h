@@ -7,6 +7,12 @@
 
 namespace soft {
 
+// The widest vectors the spans use: SSE2 on every x86-64 processor, AVX2 where
+// the processor has it (the default then). Tests set sse2 to check both paths.
+enum class SpanLevel { sse2, avx2 };
+extern SpanLevel g_span_level;
+bool span_avx2_supported();
+
 // dst = src made opaque (drawing without blending).
 void copy_span(u32* dst, const u32* src, int n);
 

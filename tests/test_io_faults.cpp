@@ -1,0 +1,256 @@
+// Saves, the system file and font.bin when writing fails: a read-only folder, a
+// full disk, a size limit that cuts a write short, and a writer killed at random
+// points. The file on disk is always the previous one or the whole new one.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_save_file.h"
+#include "app/app_system_file.h"
+#include "gfx/txt_glyph_cache.h"
+#include "save_folder_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Root writes into any folder; for the calling thread (capabilities are per thread,
+// and threads it starts inherit them) the rights that let it are set aside while
+// the guard lives, so a 0555 folder refuses writes as it does for a player.
+class FolderRightsDropped {
+public:
+    FolderRightsDropped() {
+        if (::geteuid() != 0) return;
+        header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct dropped[2];
+        std::memcpy(dropped, saved_, sizeof dropped);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            dropped[cap / 32].effective &= ~(1u << (cap % 32));
+        active_ = ::syscall(SYS_capset, &header_, dropped) == 0;
+    }
+    ~FolderRightsDropped() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    FolderRightsDropped(const FolderRightsDropped&) = delete;
+    FolderRightsDropped& operator=(const FolderRightsDropped&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+// A file size limit for the whole process while it lives: a write reaching it is
+// cut short and the next one fails (EFBIG), as on a disk that fills mid-write.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t old_handler_ = SIG_DFL;
+};
+
+// One of the game's writers: what it writes, where, and how it reports a failure.
+struct Writer {
+    const char* name;
+    const char* file;  // relative to the game folder
+    const char* folder;  // the folder the file lies in, relative to the game folder
+    std::function<void(int generation)> change;  // makes the next write differ
+    std::function<bool()> write;                  // true when it says it wrote
+    size_t bytes;
+};
+
+const std::vector<Writer>& writers() {
+    static const std::vector<Writer> table = {
+        {"save slot", "save/save01.bin", "save", [](int g) { g_game_state.pc = static_cast<u32>(g); },
+         [] { return app_write_save_slot(0) == 0; }, sizeof(SaveRecord)},
+        {"system file", "save/save00.bin", "save", [](int g) { g_config_record.window_x = g; },
+         [] { return app_write_system_file() == 0; }, kSystemFileBytes},
+        // font.bin of the wrong size is rebuilt; a failed write keeps the pages in memory.
+        {"font.bin", "font.bin", ".", [](int) {},
+         [] {
+             txt_font_cache_thread();
+             return txt_font_pages_in_memory() == nullptr;
+         },
+         static_cast<size_t>(kFontCacheBytes)},
+    };
+    return table;
+}
+
+class IoFaults : public SaveFolderTest {
+protected:
+    // Leaves an earlier generation of the writer's file in place and returns its bytes.
+    std::vector<u8> write_previous(const Writer& w) {
+        fs::create_directories(folder_ / "save");
+        if (std::string(w.file) == "font.bin") {
+            write_bytes(folder_ / w.file, {'s', 'h', 'o', 'r', 't'});
+        } else {
+            w.change(1);
+            EXPECT_TRUE(w.write()) << w.name;
+        }
+        return read_bytes(folder_ / w.file);
+    }
+
+    // The file is the earlier generation and no temporary file is left beside it.
+    void expect_previous_kept(const Writer& w, const std::vector<u8>& previous) {
+        EXPECT_EQ(read_bytes(folder_ / w.file), previous) << w.name << ": the previous file changed";
+        for (const auto& entry : fs::directory_iterator(folder_ / w.folder))
+            EXPECT_NE(entry.path().extension(), ".tmp") << w.name << ": left " << entry.path();
+    }
+};
+
+TEST_F(IoFaults, ReadOnlyFolderKeepsThePreviousFile) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const std::vector<u8> previous = write_previous(w);
+        ASSERT_FALSE(previous.empty());
+        fs::permissions(folder_ / w.folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        bool wrote;
+        {
+            FolderRightsDropped guard;
+            w.change(2);
+            wrote = w.write();
+        }
+        fs::permissions(folder_ / w.folder, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_FALSE(wrote) << "a write into a read-only folder reported success";
+        expect_previous_kept(w, previous);
+    }
+}
+
+TEST_F(IoFaults, WriteCutShortKeepsThePreviousFile) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const std::vector<u8> previous = write_previous(w);
+        bool wrote;
+        {
+            FileSizeLimit limit(w.bytes / 2);
+            w.change(2);
+            wrote = w.write();
+        }
+        EXPECT_FALSE(wrote) << "a write cut short reported success";
+        expect_previous_kept(w, previous);
+        // Once there is room again the whole new file is written.
+        w.change(3);
+        EXPECT_TRUE(w.write());
+        EXPECT_EQ(fs::file_size(folder_ / w.file), w.bytes);
+    }
+}
+
+// In a child process with its own mount namespace (so the mount ends with it), a
+// small tmpfs over the writer's folder is filled to the last byte, then the write
+// runs. Exit codes: 0 as expected, 77 no mount allowed here, others a failure.
+int full_disk_child(const Writer& w, const fs::path& mount_point, const fs::path& file,
+                    const std::vector<u8>& previous) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+    FILE* old = std::fopen(file.c_str(), "wb");
+    if (old == nullptr || std::fwrite(previous.data(), 1, previous.size(), old) != previous.size()) return 2;
+    std::fclose(old);
+    FILE* filler = std::fopen((mount_point / "filler").c_str(), "wb");
+    if (filler == nullptr) return 3;
+    while (std::fputc('x', filler) != EOF && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+    w.change(2);
+    if (w.write()) return 4;
+    std::vector<u8> now;
+    if (!plat_read_all(file.string(), now) || now != previous) return 5;
+    for (const auto& entry : fs::directory_iterator(mount_point))
+        if (entry.path().extension() == ".tmp") return 6;
+    return 0;
+}
+
+TEST_F(IoFaults, FullDiskKeepsThePreviousFile) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const std::vector<u8> previous = write_previous(w);
+        // font.bin lies in the game folder itself: a game folder of its own carries the tmpfs.
+        const bool in_game_folder = std::string(w.folder) == ".";
+        const fs::path mount_point = in_game_folder ? folder_ / "font_disk" : folder_ / w.folder;
+        fs::create_directories(mount_point);
+        if (in_game_folder) plat_set_game_folder(mount_point.string());
+        const fs::path file = (in_game_folder ? mount_point : folder_) / w.file;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(full_disk_child(w, mount_point, file, previous));
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        plat_set_game_folder(folder_.string());
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1-3 set-up, 4 reported success, 5 previous file changed, 6 temp left";
+    }
+}
+
+// A writer saving over and over is killed at random points; every time, each file is
+// whole: its marks at both ends come from one and the same write.
+TEST_F(IoFaults, WriterKilledAtRandomPointsLeavesWholeFiles) {
+    std::mt19937 random(::getpid());
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (u32 generation = 1;; ++generation) {
+                g_game_state.pc = generation;
+                std::memcpy(reinterpret_cast<u8*>(&g_game_state) + sizeof(GameState) - 4, &generation, 4);
+                g_config_record.window_x = static_cast<s32>(generation);
+                g_system_record.system_vars[kSystemVarCount - 1] = static_cast<s16>(generation);
+                if (app_write_save_slot(0) != 0 || app_write_system_file() != 0) ::_exit(1);
+                if (generation == 1 && ::write(ready[1], "w", 1) != 1) ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char mark;
+        ASSERT_EQ(::read(ready[0], &mark, 1), 1) << "the writer never wrote";
+        ::close(ready[0]);
+        ::usleep(random() % 30000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+
+        const std::vector<u8> save = read_bytes(save_file(1));
+        ASSERT_EQ(save.size(), sizeof(SaveRecord));
+        const size_t state = offsetof(SaveRecord, game_state);
+        EXPECT_EQ(le_at(save, state + offsetof(GameState, pc), 4), le_at(save, state + sizeof(GameState) - 4, 4));
+        const std::vector<u8> system = read_bytes(save_file(0));
+        ASSERT_EQ(system.size(), kSystemFileBytes);
+        const size_t last_var = sizeof(ConfigRecord) + offsetof(SystemRecord, system_vars) + 2 * (kSystemVarCount - 1);
+        EXPECT_EQ(le_at(system, offsetof(ConfigRecord, window_x), 2), le_at(system, last_var, 2));
+    }
+}
+
+}  // namespace
