@@ -15,6 +15,7 @@
 #include "vt_asm.h"
 #include "vt_demo_pictures.h"
 #include "vt_demo_sounds.h"
+#include "vt_ending_content.h"
 #include "vt_pack.h"
 
 namespace fs = std::filesystem;
@@ -101,11 +102,17 @@ bool build_sounds(DemoBuild& build, std::string&) {
     return true;
 }
 
+// The particle sheet, the slideshow pictures and the movie file.
+bool build_ending(DemoBuild& build, std::string& error) {
+    return vt_tools::ending_content(build.entries, build.out.string(), error);
+}
+
 const std::pair<const char*, DemoGenerator> kGenerators[] = {
     {"scripts", build_scripts},
     {"speakers", build_speakers},
     {"pictures", build_pictures},
     {"sounds", build_sounds},
+    {"ending", build_ending},
 };
 
 bool write_content(const DemoBuild& build, std::string& error) {

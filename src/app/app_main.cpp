@@ -318,7 +318,7 @@ PlatResult app_window_proc(u32 message, PlatWParam wparam, PlatLParam lparam) {
             on_paint();
             return 0;
         case PLAT_WM_CLOSE:
-            on_close();
+            if (plat_window_close_enabled()) on_close();  // a greyed Close item closes nothing
             return 0;
         case PLAT_WM_DISPLAYCHANGE:
             on_display_change(wparam);

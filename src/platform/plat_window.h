@@ -95,6 +95,10 @@ PlatRect plat_window_client_rect();
 // Outer size that a client area of width x height has in the given style.
 PlatRect plat_window_adjust_rect(int width, int height, PlatWindowStyle style);
 void plat_window_to_foreground();
+// The Close item of the window menu: while it is disabled the window's close
+// button and Alt+F4 do nothing (the window procedure does not see WM_CLOSE).
+void plat_window_enable_close(bool enabled);
+bool plat_window_close_enabled();
 void plat_enable_ime(bool enable);
 
 // Full screen: a borderless desktop-size window showing the 640x480 frame

@@ -175,6 +175,33 @@ TEST_F(Movie, StatesFromOpeningThroughPlayingToIdle) {
     EXPECT_EQ(mov_get_state(), MOVIE_IDLE);
 }
 
+// The first frame shown is the movie's first picture, scaled to the whole frame.
+TEST_F(Movie, GoldenFirstFrame) {
+    headless_configure(HeadlessConfig{});
+    ASSERT_EQ(mov_start("MOV00001.MPG"), 1);
+    u32 presented = headless_window_info().frames_presented;
+    EXPECT_EQ(mov_poll_finished(), 0);
+    EXPECT_EQ(headless_window_info().frames_presented, presented + 1);
+    std::vector<u32> frame = headless_last_frame();
+    mov_stop();
+    ASSERT_EQ(frame.size(), 640u * 480u);
+    vt_tools::MovieSpec spec;
+    double error = 0;
+    int worst = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            u32 want = vt_tools::movie_pattern_rgb(spec, 0, x, y), got = frame[y * 640 + x];
+            for (int shift : {16, 8, 0}) {
+                int d = std::abs(static_cast<int>(want >> shift & 0xFF) - static_cast<int>(got >> shift & 0xFF));
+                error += d;
+                worst = std::max(worst, d);
+            }
+        }
+    EXPECT_LT(error / (640.0 * 480 * 3), 3.0);  // lossy coding: small on average
+    EXPECT_LT(worst, 80);
+    EXPECT_EQ(frame[240 * 640 + 60] & 0xFF000000u, 0xFF000000u);
+}
+
 TEST_F(Movie, DecodesTheWholeFile) {
     PlatMovieStats stats;
     ASSERT_TRUE(plat_movie_decode_all((folder_ / "MOV00001.MPG").string().c_str(), &stats));

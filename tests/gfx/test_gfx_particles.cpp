@@ -239,6 +239,41 @@ TEST_F(Particles, RestoreStartsTheRecordedEffect) {
     }
 }
 
+// A drawn frame of each effect: every particle that no other one overlaps shows
+// its sheet cell, the front layer white and the rear layer grey, over black.
+TEST_F(Particles, GoldenFrameOfEachEffect) {
+    PlatLocalTime fixed{2026, 12, 15, 21, 0, 0};
+    plat_set_fixed_local_time(&fixed);
+    vt_tools::RgbaImage sheet = vt_tools::particle_sheet_image();
+    for (const EffectCase& e : kEffects) {
+        SCOPED_TRACE(e.name);
+        e.start(kParticlesSpread);
+        ASSERT_TRUE(tick(e.timer));
+        gfx_render_frame();
+        int checked = 0;
+        for (int layer = 0; layer < 2; ++layer)
+            for (int i = 0; i < e.count; ++i) {
+                const Sprite& s = g_sprites[(layer == 0 ? kSpriteFirstParticle : kSpriteFirstRearParticle) + i];
+                if (s.x < 0 || s.y < 0 || s.x + 16 > 640 || s.y + 16 > 480) continue;
+                bool alone = true;
+                for (int o = kSpriteFirstParticle; o < kSpriteCount && alone; ++o) {
+                    const Sprite& t = g_sprites[o];
+                    if (&t == &s || t.active == 0) continue;
+                    alone = t.x >= s.x + 16 || t.x + 16 <= s.x || t.y >= s.y + 16 || t.y + 16 <= s.y;
+                }
+                if (!alone) continue;
+                const u8* cell = &sheet.rgba[(static_cast<size_t>(s.src_y + 8) * sheet.width + s.src_x + 8) * 4];
+                u32 expected = 0xFF000000u | u32{cell[0]} << 16 | u32{cell[1]} << 8 | cell[2];
+                EXPECT_EQ(pixel(s.x + 8, s.y + 8) | 0xFF000000u, expected) << "layer " << layer + 1 << " particle " << i;
+                EXPECT_EQ(pixel(s.x, s.y) & 0xFFFFFFu, 0u);  // the cell's transparent corner
+                ++checked;
+            }
+        EXPECT_GT(checked, e.count / 4);
+        gfx_stop_all_particles();
+    }
+    plat_set_fixed_local_time(nullptr);
+}
+
 // Ticks on another thread while this one renders frames: both take the display
 // lock, so a sanitizer run sees no race on the sprite table.
 TEST_F(Particles, TicksOnAnotherThreadAgainstTheRender) {

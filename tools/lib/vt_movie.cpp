@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -178,6 +179,7 @@ unsigned movie_pattern_rgb(const MovieSpec& spec, int frame, int x, int y) {
 }
 
 bool encode_movie(const std::string& path, const MovieSpec& spec, std::string& error) {
+    av_log_set_level(AV_LOG_ERROR);  // the encoders' notes on clipped coefficients are of no use here
     Encoder e;
     int rc = avformat_alloc_output_context2(&e.format, nullptr, "mpeg", path.c_str());
     if (rc < 0 || e.format == nullptr) {

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -100,6 +101,7 @@ bool receive(MovieDecoder& d, AVCodecContext* codec, const MovieDecoderSinks& si
 }  // namespace
 
 MovieDecoder* movie_decoder_open(const char* path) {
+    av_log_set_level(AV_LOG_FATAL);  // damaged files are reported by the result, not by FFmpeg's log
     auto* d = new MovieDecoder;
     if (avformat_open_input(&d->format, path, nullptr, nullptr) < 0 || avformat_find_stream_info(d->format, nullptr) < 0) {
         movie_decoder_close(d);
@@ -118,7 +120,13 @@ MovieDecoder* movie_decoder_open(const char* path) {
     }
     AVRational rate = av_guess_frame_rate(d->format, d->format->streams[d->video_index], nullptr);
     if (rate.num > 0 && rate.den > 0) d->fps = av_q2d(rate);
-    if (d->format->start_time != AV_NOPTS_VALUE) d->origin_s = static_cast<double>(d->format->start_time) / AV_TIME_BASE;
+    // Time starts at the first picture, so the movie opens on it at once.
+    const AVStream* video = d->format->streams[d->video_index];
+    if (video->start_time != AV_NOPTS_VALUE) {
+        d->origin_s = video->start_time * av_q2d(video->time_base);
+    } else if (d->format->start_time != AV_NOPTS_VALUE) {
+        d->origin_s = static_cast<double>(d->format->start_time) / AV_TIME_BASE;
+    }
     d->packet = av_packet_alloc();
     d->frame = av_frame_alloc();
     return d;

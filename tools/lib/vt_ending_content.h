@@ -1,0 +1,23 @@
+// The content of the game's closing parts: the particle sheet, the twelve
+// slideshow pictures and the movie file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vt_pack.h"
+#include "vt_picture.h"
+
+namespace vt_tools {
+
+constexpr int kSlideshowFirstPicture = 30200;
+constexpr int kSlideshowPictures = 12;
+
+// Slideshow picture i (0-11): 640 x 480, at most 256 colours.
+RgbaImage slideshow_image(int index);
+
+// Adds picture 30070 and 30200-30211 to entries and writes MOV00001.MPG into
+// the content folder; false with a message on failure.
+bool ending_content(std::vector<PackEntry>& entries, const std::string& content_folder, std::string& error);
+
+}  // namespace vt_tools
