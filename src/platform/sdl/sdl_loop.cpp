@@ -2,6 +2,7 @@
 // procedure's messages, the core's queue and timers served between them.
 #include "common/window_core.h"
 #include "plat_thread.h"
+#include "plat_window.h"
 #include "sdl_state.h"
 
 namespace core {
@@ -46,7 +47,6 @@ void handle_window_event(const SDL_WindowEvent& e) {
 void handle_event(const SDL_Event& e) {
     sdl::input_handle_event(e);
     switch (e.type) {
-        case SDL_QUIT: core::call_proc(PLAT_WM_CLOSE, 0, 0); break;  // a signal asks to end: ask the player
         case SDL_WINDOWEVENT: handle_window_event(e.window); break;
         case SDL_KEYDOWN:
             if ((e.key.keysym.mod & KMOD_ALT) != 0)
@@ -79,7 +79,15 @@ u32 run_timers() {
 
 int plat_run_message_loop() {
     core::begin_loop();
+    bool end_delivered = false;
     while (!core::quit_posted()) {
+        if (plat_end_requested() && !end_delivered) {
+            // An end signal: the close goes through as a confirmed one (the
+            // quit prompt answers OK without showing).
+            end_delivered = true;
+            core::call_proc(PLAT_WM_CLOSE, 0, 0);
+            continue;
+        }
         u32 wait = run_timers();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(wait == 0 ? 1 : wait)) != 0) {

@@ -15,6 +15,9 @@ namespace sdl {
 // False (with a message on stderr) when there is no display.
 bool ensure_video();
 bool video_ready();
+// Makes a lost display connection end the program in order (again after SDL
+// set up its window, in case it installed a handler of its own).
+void watch_display();
 
 // The main window and what draws into it (window thread only).
 struct Video {

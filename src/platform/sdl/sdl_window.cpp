@@ -20,6 +20,7 @@ bool plat_window_create(const char* title, int x, int y, int width, int height) 
     v.fullscreen = false;
     v.shown_once = false;
     v.active = false;
+    sdl::watch_display();
     core::call_proc(PLAT_WM_CREATE, 0, 0);
     return true;
 }
