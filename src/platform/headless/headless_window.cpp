@@ -10,6 +10,8 @@
 #include "plat_thread.h"
 #include "plat_window.h"
 #include "common/window_core.h"
+#include "soft/soft_config.h"
+#include "soft/soft_display.h"
 
 namespace {
 
@@ -219,6 +221,13 @@ std::vector<u32> headless_last_frame() {
 }
 
 // --- the desktop and the start-up checks, as configured ---
+
+// The software device's adapter reports the configured display.
+soft::DisplayReport soft::display() {
+    std::lock_guard<std::mutex> hold(soft::config_mutex());
+    const HeadlessDeviceConfig& c = soft::config();
+    return DisplayReport{c.display_mode_readable, c.desktop, c.modes, c.desktop_settings, c.display_settings};
+}
 
 int plat_desktop_depth() {
     auto& s = headless::state();

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "plat_input.h"
 #include "plat_types.h"
+#include "soft/soft_display.h"
 
 namespace sdl {
 
@@ -44,6 +46,10 @@ void window_to_frame(int wx, int wy, int window_w, int window_h, int* fx, int* f
 // virtual key that WM_KEYDOWN carries for a key code (0: none the game uses).
 u8 key_code(SDL_Scancode sc);
 u32 virtual_key(SDL_Keycode key);
+
+// The display for the software device's adapter: the desktop's mode, SDL's
+// modes and the frame sizes the window can scale, smallest first, each once.
+soft::DisplayReport display_report(const SDL_DisplayMode& desktop, const std::vector<SDL_DisplayMode>& modes);
 
 // Shows the last frame handed over, in the window (window thread).
 void render();
