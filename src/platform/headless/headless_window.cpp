@@ -35,6 +35,7 @@ namespace headless {
 void reset_window() {
     core::kill_all_timers();
     core::drop_posted();
+    core::reset_loop();
 }
 
 void after_clock_advance() {
@@ -44,11 +45,16 @@ void after_clock_advance() {
         std::lock_guard<std::mutex> hold(s.mutex);
         events.swap(s.window_events);
     }
-    for (const WindowEvent& e : events) deliver_and_wait(core::post(e.message, e.wparam, 0, true));
+    // A window that exists has a loop running or about to start (the game
+    // thread starts just before it): what is due waits for it, so a run
+    // sees the same ticks however the threads are scheduled.
+    bool window_up = plat_window_exists();
+    for (const WindowEvent& e : events)
+        if (window_up) deliver_and_wait(core::post(e.message, e.wparam, 0, true));
     // Timer ticks now due, earliest first.
     core::TimerTick tick;
     while (core::take_due_timer(plat_time_ms(), tick))
-        deliver_and_wait(core::post_job([tick] { core::fire(tick); }, true));
+        if (window_up) deliver_and_wait(core::post_job([tick] { core::fire(tick); }, true));
 }
 
 }  // namespace headless
