@@ -25,6 +25,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n1 "$work/display")"
 
 cp -r "$build/demo_content" "$work/content"
+# The glyph cache as a player has it after the first start (built once if missing).
+[ -f "$build/demo_content/font.bin" ] || echo "note: no font.bin yet; the first start builds it" >&2
 rm -rf "$work/content/save"
 mkdir -p "$work/instance"
 clock_ticks=$(getconf CLK_TCK)

@@ -68,11 +68,17 @@ void handle_event(const SDL_Event& e) {
     }
 }
 
+// The longest the loop sleeps without a timer due: messages, frames and
+// events wake it at once; this only bounds how stale the cursor position
+// outside the window and an end signal may get. A resting player wakes
+// rarely.
+constexpr u32 kIdleWaitMs = 50;
+
 // Runs the timers that are due; returns the milliseconds until the next one.
 u32 run_timers() {
     core::TimerTick tick;
     while (core::take_due_timer(plat_time_ms(), tick)) core::fire(tick);
-    return core::ms_until_next_timer(plat_time_ms(), 10);
+    return core::ms_until_next_timer(plat_time_ms(), kIdleWaitMs);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Presenting: frames handed over by any thread are shown by the window
-// thread, scaled into the window with black bars around.
+// thread, scaled into the window with black bars around. A frame identical
+// to the last one costs a comparison only: no upload, no present (a visual
+// novel rests on still screens); the window is drawn again when the window
+// system lost its picture.
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -15,7 +18,8 @@ namespace {
 struct Handover {
     std::mutex mutex;
     std::vector<u32> pixels = std::vector<u32>(PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT, 0xFF000000u);
-    std::atomic<bool> waiting{false};
+    bool uploaded = false;             // the texture holds pixels
+    std::atomic<bool> waiting{false};  // the window is to be drawn again
 };
 
 Handover& handover() {
@@ -32,16 +36,19 @@ bool frame_waiting() { return handover().waiting.load(); }
 void render() {
     Video& v = video();
     if (v.renderer == nullptr) return;
+    bool fresh_texture = false;
     if (v.texture == nullptr) {
         v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       PLAT_FRAME_WIDTH, PLAT_FRAME_HEIGHT);
         if (v.texture == nullptr) return;
+        fresh_texture = true;
     }
     {
         Handover& h = handover();
         std::lock_guard<std::mutex> hold(h.mutex);
         h.waiting = false;
-        SDL_UpdateTexture(v.texture, nullptr, h.pixels.data(), PLAT_FRAME_WIDTH * 4);
+        if (!h.uploaded || fresh_texture) SDL_UpdateTexture(v.texture, nullptr, h.pixels.data(), PLAT_FRAME_WIDTH * 4);
+        h.uploaded = true;
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(v.renderer, &w, &h);
@@ -59,7 +66,10 @@ void plat_present_frame(const u32* argb) {
     Handover& h = handover();
     {
         std::lock_guard<std::mutex> hold(h.mutex);
-        std::memcpy(h.pixels.data(), argb, h.pixels.size() * sizeof(u32));
+        size_t bytes = h.pixels.size() * sizeof(u32);
+        if (std::memcmp(h.pixels.data(), argb, bytes) == 0) return;  // the window shows it already
+        std::memcpy(h.pixels.data(), argb, bytes);
+        h.uploaded = false;
     }
     h.waiting = true;
     if (plat_is_window_thread()) sdl::render();
