@@ -273,7 +273,7 @@ protected:
     // A program on the real backend in folder, its output in player.log.
     pid_t start_program(const std::string& exe, const fs::path& folder) {
         pid_t pid = spawn({exe},
-                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                            "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
                           folder.string(), (folder_ / "player.log").string());
         players_.push_back(pid);

@@ -30,7 +30,7 @@ cp -r "$build/demo_content" "$work/content"
 rm -rf "$work/content/save"
 mkdir -p "$work/instance"
 clock_ticks=$(getconf CLK_TCK)
-(cd "$work/content" && DISPLAY=$display SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+(cd "$work/content" && DISPLAY=$display SDL_AUDIODRIVER=dummy \
   VELTRANE_INSTANCE_DIR="$work/instance" exec "$build/veltrane" >"$work/player.log" 2>&1) &
 player=$!
 sleep "$settle"

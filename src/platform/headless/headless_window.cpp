@@ -9,6 +9,7 @@
 #include "plat_log.h"
 #include "plat_thread.h"
 #include "plat_window.h"
+#include "common/startup_report.h"
 #include "common/window_core.h"
 #include "soft/soft_config.h"
 #include "soft/soft_display.h"
@@ -209,6 +210,7 @@ void plat_present_frame(const u32* argb) {
     std::lock_guard<std::mutex> hold(s.mutex);
     s.frame.assign(argb, argb + PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT);
     ++window().frames_presented;
+    core::report_first_present();
 }
 
 void plat_present_last_frame() {}

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/startup_report.h"
 #include "plat_window.h"
 #include "sdl_state.h"
 
@@ -58,6 +59,7 @@ void render() {
     SDL_RenderClear(v.renderer);
     SDL_RenderCopy(v.renderer, v.texture, nullptr, &dst);
     SDL_RenderPresent(v.renderer);
+    core::report_first_present();
 }
 
 }  // namespace sdl

@@ -43,6 +43,11 @@ bool ensure_video() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The presenter suits a machine without a GPU: SDL's software renderer
+    // straight into the window (no GL context, no probe for one at start).
+    // SDL_RENDER_DRIVER in the environment still chooses another.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The end signals are the program's own: they end it in order, without asking.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     core::install_end_signals();
