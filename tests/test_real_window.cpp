@@ -313,6 +313,13 @@ protected:
         }
     }
 
+    std::string geometry_text() {
+        auto win = find_window(display_, "Veltrane");
+        if (!win) return "none";
+        return std::to_string(win->width) + "x" + std::to_string(win->height) + "+" + std::to_string(win->x) + "+" +
+               std::to_string(win->y);
+    }
+
     bool geometry_is(int w, int h, int x, int y) {
         confirm_game_boxes();
         auto win = find_window(display_, "Veltrane");
@@ -366,7 +373,7 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
         shot = screenshot(display_, folder_ / "fullscreen.xwd");
         return shot && painted_over(*shot, *desktop, 0, 0, 1024, 768) &&
                painted_over(*shot, *desktop, 0, 0, 1024, 144);
-    })) << "the frame scaled to the screen covers the desktop";
+    })) << "the frame scaled to the screen covers the desktop; the window now: " << geometry_text();
     key(window, "alt+Return");
     ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "Alt+Enter again: the window";
 
