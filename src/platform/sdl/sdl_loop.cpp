@@ -14,6 +14,13 @@ void backend_pump_events() {
 
 namespace {
 
+// A focus loss is reported once it has lasted this long: reshaping the
+// window (full screen and back) can drop the focus for a moment without a
+// window manager, and the game leaves full screen when it is deactivated.
+constexpr u32 kFocusLossSettleMs = 150;
+bool g_focus_loss_pending = false;
+u32 g_focus_lost_at = 0;
+
 void set_active(bool active) {
     sdl::Video& v = sdl::video();
     if (active == v.active) return;
@@ -25,8 +32,14 @@ void set_active(bool active) {
 void handle_window_event(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE: core::call_proc(PLAT_WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: set_active(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: set_active(false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            g_focus_loss_pending = false;
+            set_active(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            g_focus_loss_pending = true;
+            g_focus_lost_at = plat_time_ms();
+            break;
         case SDL_WINDOWEVENT_MINIMIZED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_MINIMIZED, 0); break;
         case SDL_WINDOWEVENT_RESTORED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_RESTORED, 0); break;
         case SDL_WINDOWEVENT_MAXIMIZED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_MAXIMIZED, 0); break;
@@ -38,6 +51,7 @@ void handle_window_event(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             sdl::input_refresh_mouse();
+            sdl::redraw_after_reshape();
             sdl::render();
             break;
         default: break;
@@ -74,11 +88,26 @@ void handle_event(const SDL_Event& e) {
 // rarely.
 constexpr u32 kIdleWaitMs = 50;
 
+// Reports a focus loss that has lasted; the milliseconds until one may (limit when none is pending).
+u32 settle_focus_loss(u32 limit) {
+    if (!g_focus_loss_pending) return limit;
+    u32 now = plat_time_ms();
+    if (plat_time_reached(now, g_focus_lost_at + kFocusLossSettleMs)) {
+        g_focus_loss_pending = false;
+        set_active(false);
+        return limit;
+    }
+    u32 left = g_focus_lost_at + kFocusLossSettleMs - now;
+    return left < limit ? left : limit;
+}
+
 // Runs the timers that are due; returns the milliseconds until the next one.
 u32 run_timers() {
     core::TimerTick tick;
     while (core::take_due_timer(plat_time_ms(), tick)) core::fire(tick);
-    return core::ms_until_next_timer(plat_time_ms(), kIdleWaitMs);
+    // While the window settles after a reshape the loop draws about every frame.
+    u32 limit = sdl::frame_waiting() ? 16 : kIdleWaitMs;
+    return settle_focus_loss(core::ms_until_next_timer(plat_time_ms(), limit));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/startup_report.h"
+#include "plat_thread.h"
 #include "plat_window.h"
 #include "sdl_state.h"
 
@@ -28,11 +29,27 @@ Handover& handover() {
     return h;
 }
 
+// After the window changed shape the frame is drawn again for a while: the
+// window system may settle the new size after the first drawing, and a still
+// frame brings no new one.
+constexpr u32 kRedrawAfterReshapeMs = 500;
+u32 g_redraw_until = 0;  // window thread only
+bool g_redrawing = false;
+
 }  // namespace
 
 namespace sdl {
 
-bool frame_waiting() { return handover().waiting.load(); }
+bool frame_waiting() {
+    if (handover().waiting.load()) return true;
+    if (g_redrawing && plat_time_reached(plat_time_ms(), g_redraw_until)) g_redrawing = false;
+    return g_redrawing;
+}
+
+void redraw_after_reshape() {
+    g_redrawing = true;
+    g_redraw_until = plat_time_ms() + kRedrawAfterReshapeMs;
+}
 
 void render() {
     Video& v = video();

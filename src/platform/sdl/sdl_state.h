@@ -53,8 +53,11 @@ soft::DisplayReport display_report(const SDL_DisplayMode& desktop, const std::ve
 
 // Shows the last frame handed over, in the window (window thread).
 void render();
-// True when a frame handed over from another thread waits to be shown.
+// True when a frame handed over from another thread waits to be shown, or
+// the window is still settling after a change of shape.
 bool frame_waiting();
+// The window changed shape: draw the frame again for a short while.
+void redraw_after_reshape();
 
 // Input as the window thread last saw it; read by the game thread's polls.
 struct InputShared {
