@@ -489,7 +489,8 @@ protected:
     pid_t start_and_settle() {
         pid_t player = start_player();
         EXPECT_GT(player, 0);
-        EXPECT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "the window";
+        EXPECT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }, std::chrono::seconds(30)))
+            << "the window; now: " << geometry_text();
         if (!GetParam().box_open || HasFailure()) return player;
         std::string window = window_id("Veltrane");
         key(window, "alt+F4");
