@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -271,7 +273,7 @@ protected:
     // A program on the real backend in folder, its output in player.log.
     pid_t start_program(const std::string& exe, const fs::path& folder) {
         pid_t pid = spawn({exe},
-                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                            "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
                           folder.string(), (folder_ / "player.log").string());
         players_.push_back(pid);
@@ -311,6 +313,13 @@ protected:
         }
     }
 
+    std::string geometry_text() {
+        auto win = find_window(display_, "Veltrane");
+        if (!win) return "none";
+        return std::to_string(win->width) + "x" + std::to_string(win->height) + "+" + std::to_string(win->x) + "+" +
+               std::to_string(win->y);
+    }
+
     bool geometry_is(int w, int h, int x, int y) {
         confirm_game_boxes();
         auto win = find_window(display_, "Veltrane");
@@ -337,6 +346,7 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     // The window shows the game's frame; the desktop around it stays.
     std::optional<Screenshot> shot;
     ASSERT_TRUE(eventually([&] {
+        confirm_game_boxes();
         shot = screenshot(display_, folder_ / "windowed.xwd");
         return shot && painted_over(*shot, *desktop, 192, 144, 640, 480);
     })) << "the window shows the frame";
@@ -347,6 +357,7 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     // it at full strength, 1:1 in the client area (fade frames are too dim).
     EXPECT_TRUE(eventually(
         [&] {
+            confirm_game_boxes();
             shot = screenshot(display_, folder_ / "logo.xwd");
             return shot && logo_shown(*shot, 192, 144);
         },
@@ -358,10 +369,11 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     key(window, "alt+Return");
     ASSERT_TRUE(eventually([&] { return geometry_is(1024, 768, 0, 0); })) << "Alt+Enter: full screen";
     ASSERT_TRUE(eventually([&] {
+        confirm_game_boxes();
         shot = screenshot(display_, folder_ / "fullscreen.xwd");
         return shot && painted_over(*shot, *desktop, 0, 0, 1024, 768) &&
                painted_over(*shot, *desktop, 0, 0, 1024, 144);
-    })) << "the frame scaled to the screen covers the desktop";
+    })) << "the frame scaled to the screen covers the desktop; the window now: " << geometry_text();
     key(window, "alt+Return");
     ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "Alt+Enter again: the window";
 
@@ -459,5 +471,85 @@ TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
     key(box->id, "Return");
     EXPECT_EQ(wait_player(scene, std::chrono::seconds(20)), std::optional<int>(0)) << "closing ends the program";
 }
+
+// The system file the player wrote on its way out: present, and with the
+// window position of the quit (the centred window) when asked.
+void expect_system_file(const fs::path& content, bool with_position) {
+    std::ifstream in(content / "save" / "save00.bin", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 12u) << "the system file";
+    if (!with_position) return;
+    int32_t x = 0, y = 0;
+    std::memcpy(&x, &bytes[4], 4);
+    std::memcpy(&y, &bytes[8], 4);
+    EXPECT_EQ(x, 192);
+    EXPECT_EQ(y, 144);
+}
+
+struct EndCase {
+    const char* name;
+    bool box_open;  // the quit prompt is open when the end comes
+};
+
+class RealWindowEnd : public RealWindow, public ::testing::WithParamInterface<EndCase> {
+protected:
+    // Starts the player and waits for its window (and the quit prompt when asked).
+    pid_t start_and_settle() {
+        pid_t player = start_player();
+        EXPECT_GT(player, 0);
+        EXPECT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }, std::chrono::seconds(30)))
+            << "the window; now: " << geometry_text();
+        if (!GetParam().box_open || HasFailure()) return player;
+        std::string window = window_id("Veltrane");
+        key(window, "alt+F4");
+        EXPECT_TRUE(eventually([&] {
+            confirm_game_boxes();
+            return find_window(display_, "確認").has_value();
+        })) << "the quit prompt";
+        return player;
+    }
+
+    std::string player_log() {
+        std::ifstream in(folder_ / "player.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+// SIGTERM, SIGINT and SIGHUP end the program as a confirmed quit does.
+TEST_P(RealWindowEnd, EndSignalQuitsInOrderWithoutAsking) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        std::error_code ignored;
+        fs::remove_all(content_ / "save", ignored);
+        pid_t player = start_and_settle();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(kill(player, signal_number), 0);
+        EXPECT_EQ(wait_player(player, std::chrono::seconds(10)), std::optional<int>(0));
+        EXPECT_NO_FATAL_FAILURE(expect_system_file(content_, true));
+        EXPECT_FALSE(find_window(display_, "確認").has_value()) << "the box went with the program";
+        EXPECT_EQ(player_log().find("terminate called"), std::string::npos) << player_log();
+    }
+}
+
+// The X server goes away under the running player: one line, exit code 1,
+// the system file written, no abort and no hang.
+TEST_P(RealWindowEnd, LostDisplayEndsWithOneLineAndExitCodeOne) {
+    pid_t player = start_and_settle();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
+    wait_exit(xvfb_, std::chrono::seconds(10));
+    xvfb_ = -1;
+    EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1));
+    EXPECT_NO_FATAL_FAILURE(expect_system_file(content_, false));
+    std::string log = player_log();
+    size_t first = log.find("display connection was lost");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("display connection was lost", first + 1), std::string::npos) << "one line only:\n" << log;
+    EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealWindowEnd,
+                         ::testing::Values(EndCase{"NoBox", false}, EndCase{"QuitPromptOpen", true}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -253,8 +253,18 @@ int app_init() {
     return 0;
 }
 
+namespace {
+// The display went away: the settings are kept (the window position stays the
+// one of the last confirmed quit).
+void save_system_file_on_display_lost() {
+    g_config_record.windowed = g_windowed != 0 ? 1 : 0;
+    app_write_system_file();
+}
+}  // namespace
+
 int app_run() {
     app_reset_run_state();
+    plat_set_display_lost_handler(save_system_file_on_display_lost);
     g_display_lock = plat_lock_create();
     if (app_init() != 0) {
         // Only the screen saver is put back; no other shutdown step runs. The sound

@@ -142,3 +142,16 @@ bool plat_current_folder_on_cdrom();
 bool plat_filesystem_is_cdrom(unsigned long magic);
 // Version of the operating system as major and minor numbers.
 void plat_os_version(int* major, int* minor);
+
+// --- the end of the program ---
+// SIGTERM, SIGINT and SIGHUP (on the real backend) end the program as a
+// confirmed quit does: the window procedure gets WM_CLOSE, and from then on
+// message boxes are not shown (an open one closes at once): boxes with OK
+// answer OK, Yes/No questions answer No.
+bool plat_end_requested();
+// The answer a box of these buttons gives while the program ends.
+PlatAnswer plat_answer_while_ending(PlatButtons buttons);
+// Called when the display connection is lost, on the thread that noticed it,
+// just before the program ends with exit code 1. It may only write files: the
+// window is gone and other threads may hold any lock.
+void plat_set_display_lost_handler(void (*handler)());

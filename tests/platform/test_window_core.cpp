@@ -44,8 +44,9 @@ TEST(WindowCore, SentMessagesAreAnsweredPostedOnesKeepTheirOrderAndTheLoopEndsWi
     window.join();
     EXPECT_EQ(exit_code, 3);
     EXPECT_EQ(seen, (std::vector<u32>{PLAT_WM_USER + 1, PLAT_WM_USER + 2, PLAT_WM_USER, PLAT_WM_CLOSE}));
-    // With the loop gone, a backend's own event is not queued and a sender is not left waiting.
+    // With the loop gone, a backend's own event is not queued (nobody would serve it).
     EXPECT_EQ(core::post(PLAT_WM_USER + 3, 0, 0, true), 0u);
+    core::reset_loop();
     g_seen = nullptr;
     core::set_proc(nullptr);
 }

@@ -19,7 +19,7 @@ struct PlatFile {
 namespace {
 
 std::mutex g_folder_mutex;
-std::string g_game_folder;  // empty: the current folder
+std::string& g_game_folder = *new std::string;  // empty: the current folder; left to the process end
 
 std::string current_folder() {
     char buffer[PATH_MAX];

@@ -39,7 +39,8 @@ namespace {
 // Guards the buffer list and every buffer's state; the mixer holds it while mixing,
 // so a release waits for the mix in progress.
 std::mutex g_mixer_mutex;
-std::vector<PlatSoundBuffer*> g_buffers;
+// Left to the process end: the output's own thread may still mix while the program ends.
+std::vector<PlatSoundBuffer*>& g_buffers = *new std::vector<PlatSoundBuffer*>;
 
 s16 sample_at(const PlatSoundBuffer& b, u32 frame, u32 channel) {
     s16 v;

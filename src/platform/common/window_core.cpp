@@ -30,6 +30,7 @@ struct Queue {
     std::condition_variable changed;
     std::deque<Message*> items;
     bool loop_running = false;
+    bool loop_ended = false;  // until the next run
     bool quit = false;
     bool woken = false;  // a wake without a message (a timer was set)
     int exit_code = 0;
@@ -53,21 +54,21 @@ PlatResult dispatch(Message& m) {
     return call_proc(m.message, m.wparam, m.lparam);
 }
 
-// Queues m under the lock; false (m not taken) when only_while_running and the loop does not run.
-bool enqueue_locked(Queue& q, Message* m, bool only_while_running) {
-    if (only_while_running && (!q.loop_running || q.quit)) return false;
+// Queues m under the lock; false (m not taken) when unless_loop_ended and the loop does not run.
+bool enqueue_locked(Queue& q, Message* m, bool unless_loop_ended) {
+    if (unless_loop_ended && (q.quit || q.loop_ended)) return false;
     m->seq = ++q.posted_seq;
     q.items.push_back(m);
     q.changed.notify_all();
     return true;
 }
 
-u64 enqueue(Message* m, bool only_while_running) {
+u64 enqueue(Message* m, bool unless_loop_ended) {
     Queue& q = queue();
     u64 seq = 0;
     {
         std::lock_guard<std::mutex> hold(q.mutex);
-        if (enqueue_locked(q, m, only_while_running)) seq = m->seq;
+        if (enqueue_locked(q, m, unless_loop_ended)) seq = m->seq;
     }
     if (seq == 0) {
         delete m;
@@ -102,19 +103,19 @@ PlatResult call_proc(u32 message, PlatWParam wparam, PlatLParam lparam) {
     return proc != nullptr ? proc(message, wparam, lparam) : 0;
 }
 
-u64 post(u32 message, PlatWParam wparam, PlatLParam lparam, bool only_while_running) {
+u64 post(u32 message, PlatWParam wparam, PlatLParam lparam, bool unless_loop_ended) {
     auto* m = new Message;
     m->message = message, m->wparam = wparam, m->lparam = lparam;
-    return enqueue(m, only_while_running);
+    return enqueue(m, unless_loop_ended);
 }
 
-u64 post_job(std::function<void()> job, bool only_while_running) {
+u64 post_job(std::function<void()> job, bool unless_loop_ended) {
     auto* m = new Message;
     m->job = [job = std::move(job)] {
         job();
         return PlatResult{0};
     };
-    return enqueue(m, only_while_running);
+    return enqueue(m, unless_loop_ended);
 }
 
 PlatResult send(u32 message, PlatWParam wparam, PlatLParam lparam) {
@@ -191,6 +192,7 @@ void begin_loop() {
     Queue& q = queue();
     std::lock_guard<std::mutex> hold(q.mutex);
     q.loop_running = true;
+    q.loop_ended = false;
     q.quit = false;
 }
 
@@ -215,6 +217,7 @@ int end_loop() {
     Queue& q = queue();
     std::lock_guard<std::mutex> hold(q.mutex);
     q.loop_running = false;
+    q.loop_ended = true;
     // Whatever is still queued is dropped; senders get 0.
     for (Message* m : q.items) {
         if (m->sent) m->done = true;
@@ -243,6 +246,12 @@ void drop_posted() {
     });
     if (q.items.empty()) q.dropped_seq = q.posted_seq;
     q.changed.notify_all();
+}
+
+void reset_loop() {
+    Queue& q = queue();
+    std::lock_guard<std::mutex> hold(q.mutex);
+    q.loop_ended = false;
 }
 
 bool waiting_for_thread() { return g_waiting_for_thread.load(); }

@@ -28,11 +28,12 @@ PlatResult call_proc(u32 message, PlatWParam wparam, PlatLParam lparam);
 
 // --- the queue ---
 // Queues a posted message (returns at once); its sequence number. With
-// only_while_running nothing is queued (0) unless the loop runs and no quit
-// was posted: a backend's own events need a loop to take them.
-u64 post(u32 message, PlatWParam wparam, PlatLParam lparam, bool only_while_running = false);
+// unless_loop_ended nothing is queued (0) once a quit was posted or the loop
+// has ended: a backend's own events wait for a loop that is still to come,
+// never for one that is gone.
+u64 post(u32 message, PlatWParam wparam, PlatLParam lparam, bool unless_loop_ended = false);
 // Queues a job the window thread runs as it would a posted message.
-u64 post_job(std::function<void()> job, bool only_while_running = false);
+u64 post_job(std::function<void()> job, bool unless_loop_ended = false);
 // Delivers a message and waits for the procedure's answer; on the window
 // thread the procedure runs directly. 0 when the loop ended first.
 PlatResult send(u32 message, PlatWParam wparam, PlatLParam lparam);
@@ -57,6 +58,8 @@ int end_loop();          // drops what is queued, answers senders with 0, return
 bool loop_running();
 // Posted messages that no loop will serve (a failed start-up) are dropped.
 void drop_posted();
+// A new run: a loop may come again.
+void reset_loop();
 // On the window thread: waits for thread to finish while serving sent
 // messages (their senders are blocked) and the window system's events.
 void wait_thread_serving(PlatThread* thread);

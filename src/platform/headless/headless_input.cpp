@@ -9,7 +9,7 @@
 namespace headless {
 
 State& state() {
-    static State s;
+    static State& s = *new State;  // left to the process end: threads of a run may outlive main
     return s;
 }
 

@@ -9,7 +9,10 @@
 #include "plat_log.h"
 #include "plat_thread.h"
 #include "plat_window.h"
+#include "common/startup_report.h"
 #include "common/window_core.h"
+#include "soft/soft_config.h"
+#include "soft/soft_display.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ namespace headless {
 void reset_window() {
     core::kill_all_timers();
     core::drop_posted();
+    core::reset_loop();
 }
 
 void after_clock_advance() {
@@ -42,11 +46,16 @@ void after_clock_advance() {
         std::lock_guard<std::mutex> hold(s.mutex);
         events.swap(s.window_events);
     }
-    for (const WindowEvent& e : events) deliver_and_wait(core::post(e.message, e.wparam, 0, true));
+    // A window that exists has a loop running or about to start (the game
+    // thread starts just before it): what is due waits for it, so a run
+    // sees the same ticks however the threads are scheduled.
+    bool window_up = plat_window_exists();
+    for (const WindowEvent& e : events)
+        if (window_up) deliver_and_wait(core::post(e.message, e.wparam, 0, true));
     // Timer ticks now due, earliest first.
     core::TimerTick tick;
     while (core::take_due_timer(plat_time_ms(), tick))
-        deliver_and_wait(core::post_job([tick] { core::fire(tick); }, true));
+        if (window_up) deliver_and_wait(core::post_job([tick] { core::fire(tick); }, true));
 }
 
 }  // namespace headless
@@ -201,6 +210,7 @@ void plat_present_frame(const u32* argb) {
     std::lock_guard<std::mutex> hold(s.mutex);
     s.frame.assign(argb, argb + PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT);
     ++window().frames_presented;
+    core::report_first_present();
 }
 
 void plat_present_last_frame() {}
@@ -219,6 +229,13 @@ std::vector<u32> headless_last_frame() {
 }
 
 // --- the desktop and the start-up checks, as configured ---
+
+// The software device's adapter reports the configured display.
+soft::DisplayReport soft::display() {
+    std::lock_guard<std::mutex> hold(soft::config_mutex());
+    const HeadlessDeviceConfig& c = soft::config();
+    return DisplayReport{c.display_mode_readable, c.desktop, c.modes, c.desktop_settings, c.display_settings};
+}
 
 int plat_desktop_depth() {
     auto& s = headless::state();

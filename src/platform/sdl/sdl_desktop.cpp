@@ -23,6 +23,23 @@ void plat_desktop_size(int* width, int* height) {
     *height = mode.h;
 }
 
+// The software device's adapter reports the real display.
+soft::DisplayReport soft::display() {
+    SDL_DisplayMode desktop{};
+    if (!sdl::ensure_video() || SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        DisplayReport unreadable;
+        unreadable.desktop_readable = false;
+        return unreadable;
+    }
+    std::vector<SDL_DisplayMode> modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) == 0) modes.push_back(mode);
+    }
+    return sdl::display_report(desktop, modes);
+}
+
 bool plat_screen_saver_active() { return sdl::ensure_video() && SDL_IsScreenSaverEnabled() == SDL_TRUE; }
 
 void plat_screen_saver_enable(bool enable) {

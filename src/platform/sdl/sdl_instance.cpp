@@ -20,7 +20,9 @@ namespace {
 
 int g_lock_fd = -1;
 int g_listen_fd = -1;
-std::thread g_listener;
+// Left to the process end if the lock is never given back: destroying a
+// running thread object would end the program with std::terminate.
+std::thread* g_listener = nullptr;
 std::atomic<bool> g_stop{false};
 std::string g_socket_path;
 
@@ -72,7 +74,7 @@ bool plat_instance_lock(const char* name) {
     if (g_listen_fd >= 0 && fill_address(g_socket_path, address) &&
         bind(g_listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(g_listen_fd, 4) == 0) {
         g_stop = false;
-        g_listener = std::thread(listen_for_raise);
+        g_listener = new std::thread(listen_for_raise);
     } else if (g_listen_fd >= 0) {
         close(g_listen_fd);
         g_listen_fd = -1;
@@ -92,7 +94,11 @@ bool plat_instance_raise_other(const char* name) {
 
 void plat_instance_unlock() {
     g_stop = true;
-    if (g_listener.joinable()) g_listener.join();
+    if (g_listener != nullptr) {
+        g_listener->join();  // it looks at g_stop at least every 100 ms
+        delete g_listener;
+        g_listener = nullptr;
+    }
     if (g_listen_fd >= 0) {
         close(g_listen_fd);
         unlink(g_socket_path.c_str());

@@ -2,6 +2,7 @@
 // procedure's messages, the core's queue and timers served between them.
 #include "common/window_core.h"
 #include "plat_thread.h"
+#include "plat_window.h"
 #include "sdl_state.h"
 
 namespace core {
@@ -12,6 +13,13 @@ void backend_pump_events() {
 }  // namespace core
 
 namespace {
+
+// A focus loss is reported once it has lasted this long: reshaping the
+// window (full screen and back) can drop the focus for a moment without a
+// window manager, and the game leaves full screen when it is deactivated.
+constexpr u32 kFocusLossSettleMs = 150;
+bool g_focus_loss_pending = false;
+u32 g_focus_lost_at = 0;
 
 void set_active(bool active) {
     sdl::Video& v = sdl::video();
@@ -24,8 +32,14 @@ void set_active(bool active) {
 void handle_window_event(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE: core::call_proc(PLAT_WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: set_active(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: set_active(false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            g_focus_loss_pending = false;
+            set_active(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            g_focus_loss_pending = true;
+            g_focus_lost_at = plat_time_ms();
+            break;
         case SDL_WINDOWEVENT_MINIMIZED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_MINIMIZED, 0); break;
         case SDL_WINDOWEVENT_RESTORED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_RESTORED, 0); break;
         case SDL_WINDOWEVENT_MAXIMIZED: core::call_proc(PLAT_WM_SIZE, PLAT_SIZE_MAXIMIZED, 0); break;
@@ -37,6 +51,7 @@ void handle_window_event(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             sdl::input_refresh_mouse();
+            sdl::redraw_after_reshape();
             sdl::render();
             break;
         default: break;
@@ -46,7 +61,6 @@ void handle_window_event(const SDL_WindowEvent& e) {
 void handle_event(const SDL_Event& e) {
     sdl::input_handle_event(e);
     switch (e.type) {
-        case SDL_QUIT: core::call_proc(PLAT_WM_CLOSE, 0, 0); break;  // a signal asks to end: ask the player
         case SDL_WINDOWEVENT: handle_window_event(e.window); break;
         case SDL_KEYDOWN:
             if ((e.key.keysym.mod & KMOD_ALT) != 0)
@@ -68,18 +82,47 @@ void handle_event(const SDL_Event& e) {
     }
 }
 
+// The longest the loop sleeps without a timer due: messages, frames and
+// events wake it at once; this only bounds how stale the cursor position
+// outside the window and an end signal may get. A resting player wakes
+// rarely.
+constexpr u32 kIdleWaitMs = 50;
+
+// Reports a focus loss that has lasted; the milliseconds until one may (limit when none is pending).
+u32 settle_focus_loss(u32 limit) {
+    if (!g_focus_loss_pending) return limit;
+    u32 now = plat_time_ms();
+    if (plat_time_reached(now, g_focus_lost_at + kFocusLossSettleMs)) {
+        g_focus_loss_pending = false;
+        set_active(false);
+        return limit;
+    }
+    u32 left = g_focus_lost_at + kFocusLossSettleMs - now;
+    return left < limit ? left : limit;
+}
+
 // Runs the timers that are due; returns the milliseconds until the next one.
 u32 run_timers() {
     core::TimerTick tick;
     while (core::take_due_timer(plat_time_ms(), tick)) core::fire(tick);
-    return core::ms_until_next_timer(plat_time_ms(), 10);
+    // While the window settles after a reshape the loop draws about every frame.
+    u32 limit = sdl::frame_waiting() ? 16 : kIdleWaitMs;
+    return settle_focus_loss(core::ms_until_next_timer(plat_time_ms(), limit));
 }
 
 }  // namespace
 
 int plat_run_message_loop() {
     core::begin_loop();
+    bool end_delivered = false;
     while (!core::quit_posted()) {
+        if (plat_end_requested() && !end_delivered) {
+            // An end signal: the close goes through as a confirmed one (the
+            // quit prompt answers OK without showing).
+            end_delivered = true;
+            core::call_proc(PLAT_WM_CLOSE, 0, 0);
+            continue;
+        }
         u32 wait = run_timers();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(wait == 0 ? 1 : wait)) != 0) {

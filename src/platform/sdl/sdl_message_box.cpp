@@ -1,15 +1,40 @@
-// Message boxes: shown by the window thread, which owns the window; other
-// threads ask it and wait for the answer.
+// Message boxes. The window thread owns them; other threads ask it and wait.
+// Each box is shown by a fresh process that starts this program anew (so it
+// inherits no thread's locks) and answers with its exit code; the waiting
+// thread ends it at once when an end signal comes.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/process_end.h"
 #include "common/window_core.h"
 #include "plat_text.h"
 #include "plat_window.h"
 #include "sdl_state.h"
 
+extern char** environ;
+
 namespace {
+
+// What the box process is told through its environment.
+constexpr char kTextVar[] = "VELTRANE_BOX_TEXT";
+constexpr char kCaptionVar[] = "VELTRANE_BOX_CAPTION";
+constexpr char kButtonsVar[] = "VELTRANE_BOX_BUTTONS";
+constexpr char kIconVar[] = "VELTRANE_BOX_ICON";
+constexpr int kAnswerExitBase = 40;  // the box process exits with this + the answer
 
 SDL_MessageBoxFlags box_flags(PlatIcon icon) {
     switch (icon) {
@@ -19,7 +44,8 @@ SDL_MessageBoxFlags box_flags(PlatIcon icon) {
     }
 }
 
-PlatAnswer show_box(const std::string& text, const std::string& caption, PlatButtons buttons, PlatIcon icon) {
+// Shows the box in this process; nothing when no box can be shown.
+std::optional<PlatAnswer> show_box_here(const char* text, const char* caption, PlatButtons buttons, PlatIcon icon) {
     std::vector<SDL_MessageBoxButtonData> list;
     constexpr Uint32 kEnter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     switch (buttons) {
@@ -33,18 +59,116 @@ PlatAnswer show_box(const std::string& text, const std::string& caption, PlatBut
     }
     SDL_MessageBoxData data{};
     data.flags = box_flags(icon);
-    data.window = sdl::window();
-    data.title = caption.c_str();
-    data.message = text.c_str();
+    data.title = caption;
+    data.message = text;
     data.numbuttons = static_cast<int>(list.size());
     data.buttons = list.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
-        // No box possible: say it on the terminal and take the default button.
-        std::fprintf(stderr, "%s: %s (%s)\n", caption.c_str(), text.c_str(), SDL_GetError());
-        return buttons == PlatButtons::yes_no ? PlatAnswer::yes : PlatAnswer::ok;
-    }
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0 || pressed > static_cast<int>(PlatAnswer::no))
+        return std::nullopt;
     return static_cast<PlatAnswer>(pressed);
+}
+
+int box_io_error(Display*) { _exit(1); }  // the display went away under the box
+
+int read_small_number(const char* name, int limit) {
+    const char* text = std::getenv(name);
+    int value = text != nullptr ? std::atoi(text) : 0;
+    return value < 0 || value > limit ? 0 : value;
+}
+
+// The box process: this program started with the box's texts in its
+// environment shows the box and ends before anything else runs.
+__attribute__((constructor)) void run_as_box_process() {
+    const char* text = std::getenv(kTextVar);
+    const char* caption = std::getenv(kCaptionVar);
+    if (text == nullptr || caption == nullptr) return;
+    XSetIOErrorHandler(box_io_error);
+    auto buttons = static_cast<PlatButtons>(read_small_number(kButtonsVar, static_cast<int>(PlatButtons::yes_no)));
+    auto icon = static_cast<PlatIcon>(read_small_number(kIconVar, static_cast<int>(PlatIcon::question)));
+    std::optional<PlatAnswer> answer = show_box_here(text, caption, buttons, icon);
+    if (!answer) std::fprintf(stderr, "veltrane: cannot show a message box: %s\n", SDL_GetError());
+    std::fflush(stderr);
+    _exit(answer ? kAnswerExitBase + static_cast<int>(*answer) : 1);
+}
+
+// Our environment with the box's entries in front.
+std::vector<std::string> box_environment(const std::string& text, const std::string& caption, PlatButtons buttons,
+                                         PlatIcon icon) {
+    std::vector<std::string> env = {std::string(kTextVar) + "=" + text, std::string(kCaptionVar) + "=" + caption,
+                                    std::string(kButtonsVar) + "=" + std::to_string(static_cast<int>(buttons)),
+                                    std::string(kIconVar) + "=" + std::to_string(static_cast<int>(icon))};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "VELTRANE_BOX_", 13) != 0) env.emplace_back(*e);
+    return env;
+}
+
+pid_t start_box_process(const std::vector<std::string>& env) {
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char name[] = "veltrane-message-box";
+    char* argv[] = {name, nullptr};
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Its own process group (SDL may show the box in a child of its own), the
+    // default signal dispositions and nothing blocked.
+    sigset_t none, end_signals;
+    sigemptyset(&none);
+    sigemptyset(&end_signals);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&end_signals, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &end_signals);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, &attr, argv, envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attr);
+    return pid;
+}
+
+// Waits for the box process; an end signal ends it (and any child it has) at once.
+std::optional<PlatAnswer> wait_box_process(pid_t pid, PlatButtons buttons) {
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    for (;;) {
+        pollfd fds[2] = {{pidfd, POLLIN, 0}, {core::end_signal_fd(), POLLIN, 0}};
+        int ready = poll(fds, 2, pidfd >= 0 ? -1 : 20);  // without a pidfd: look now and then
+        if (ready < 0 && errno != EINTR) break;
+        if ((fds[1].revents & POLLIN) != 0 || plat_end_requested()) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            if (pidfd >= 0) close(pidfd);
+            return plat_answer_while_ending(buttons);
+        }
+        if (pidfd >= 0 && (fds[0].revents & POLLIN) == 0) continue;
+        // The box process has ended but is not reaped yet, so its group id is
+        // still its own: end any child it left behind.
+        if (pidfd >= 0) kill(-pid, SIGKILL);
+        int status = 0;
+        pid_t done = waitpid(pid, &status, pidfd >= 0 ? 0 : WNOHANG);
+        if (done == 0) continue;
+        if (pidfd >= 0) close(pidfd);
+        if (done != pid || !WIFEXITED(status)) return std::nullopt;
+        int answer = WEXITSTATUS(status) - kAnswerExitBase;
+        if (answer < 0 || answer > static_cast<int>(PlatAnswer::no)) return std::nullopt;
+        return static_cast<PlatAnswer>(answer);
+    }
+    if (pidfd >= 0) close(pidfd);
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+PlatAnswer show_box(const std::string& text, const std::string& caption, PlatButtons buttons, PlatIcon icon) {
+    if (plat_end_requested()) return plat_answer_while_ending(buttons);
+    std::optional<PlatAnswer> answer;
+    pid_t pid = start_box_process(box_environment(text, caption, buttons, icon));
+    if (pid > 0) answer = wait_box_process(pid, buttons);
+    if (answer) return *answer;
+    if (plat_end_requested()) return plat_answer_while_ending(buttons);
+    // No box possible: say it on the terminal and take the default button.
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return buttons == PlatButtons::yes_no ? PlatAnswer::yes : PlatAnswer::ok;
 }
 
 }  // namespace
@@ -52,10 +176,7 @@ PlatAnswer show_box(const std::string& text, const std::string& caption, PlatBut
 PlatAnswer plat_message_box(const char* text, const char* caption, PlatButtons buttons, PlatIcon icon) {
     std::string utf8_text = plat_sjis_to_utf8(text != nullptr ? text : "");
     std::string utf8_caption = plat_sjis_to_utf8(caption != nullptr ? caption : "");
-    if (plat_is_window_thread() || !core::loop_running()) {
-        sdl::ensure_video();
-        return show_box(utf8_text, utf8_caption, buttons, icon);
-    }
+    if (plat_is_window_thread() || !core::loop_running()) return show_box(utf8_text, utf8_caption, buttons, icon);
     // Other threads ask the window thread, which owns the window.
     PlatResult answer = core::run_on_window_thread([&] {
         return static_cast<PlatResult>(show_box(utf8_text, utf8_caption, buttons, icon));

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "plat_input.h"
 #include "plat_types.h"
+#include "soft/soft_display.h"
 
 namespace sdl {
 
@@ -15,6 +17,9 @@ namespace sdl {
 // False (with a message on stderr) when there is no display.
 bool ensure_video();
 bool video_ready();
+// Makes a lost display connection end the program in order (again after SDL
+// set up its window, in case it installed a handler of its own).
+void watch_display();
 
 // The main window and what draws into it (window thread only).
 struct Video {
@@ -42,10 +47,17 @@ void window_to_frame(int wx, int wy, int window_w, int window_h, int* fx, int* f
 u8 key_code(SDL_Scancode sc);
 u32 virtual_key(SDL_Keycode key);
 
+// The display for the software device's adapter: the desktop's mode, SDL's
+// modes and the frame sizes the window can scale, smallest first, each once.
+soft::DisplayReport display_report(const SDL_DisplayMode& desktop, const std::vector<SDL_DisplayMode>& modes);
+
 // Shows the last frame handed over, in the window (window thread).
 void render();
-// True when a frame handed over from another thread waits to be shown.
+// True when a frame handed over from another thread waits to be shown, or
+// the window is still settling after a change of shape.
 bool frame_waiting();
+// The window changed shape: draw the frame again for a short while.
+void redraw_after_reshape();
 
 // Input as the window thread last saw it; read by the game thread's polls.
 struct InputShared {

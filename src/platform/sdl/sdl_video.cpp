@@ -1,8 +1,11 @@
 // SDL's video and events, started once, and the wake-up event that lets
 // other threads interrupt the window thread's wait.
+#include <X11/Xlib.h>
+
 #include <atomic>
 #include <cstdio>
 
+#include "common/process_end.h"
 #include "sdl_state.h"
 
 namespace {
@@ -11,9 +14,17 @@ std::atomic<bool> g_video_ready{false};
 bool g_video_failed = false;
 std::atomic<Uint32> g_wake_event{static_cast<Uint32>(-1)};
 
+// Xlib would end the process with exit() after this returns, running the
+// destructors under threads that still work: the program ends here instead.
+int on_io_error(Display*) { core::end_for_lost_display("the X server went away"); }
+
 }  // namespace
 
 namespace sdl {
+
+void watch_display() {
+    if (g_video_ready.load()) XSetIOErrorHandler(on_io_error);
+}
 
 // Allocated once and left to the process end, like everything threads reach.
 Video& video() {
@@ -32,6 +43,14 @@ bool ensure_video() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The presenter suits a machine without a GPU: SDL's software renderer
+    // straight into the window (no GL context, no probe for one at start).
+    // SDL_RENDER_DRIVER in the environment still chooses another.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The end signals are the program's own: they end it in order, without asking.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    core::install_end_signals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "veltrane: cannot open the display: %s\n", SDL_GetError());
         g_video_failed = true;
@@ -39,6 +58,7 @@ bool ensure_video() {
     }
     g_wake_event = SDL_RegisterEvents(1);
     g_video_ready = true;
+    watch_display();
     return true;
 }
 

@@ -20,6 +20,7 @@ bool plat_window_create(const char* title, int x, int y, int width, int height) 
     v.fullscreen = false;
     v.shown_once = false;
     v.active = false;
+    sdl::watch_display();
     core::call_proc(PLAT_WM_CREATE, 0, 0);
     return true;
 }
@@ -76,6 +77,7 @@ void plat_window_place(int x, int y, int width, int height, bool) {
         SDL_SetWindowPosition(v.window, x, y);
     }
     SDL_ShowWindow(v.window);
+    sdl::redraw_after_reshape();
     sdl::render();
 }
 
@@ -128,6 +130,7 @@ bool plat_set_fullscreen(bool fullscreen) {
         SDL_RaiseWindow(v.window);
         v.fullscreen = fullscreen;
         sdl::input_refresh_mouse();
+        sdl::redraw_after_reshape();
         sdl::render();
     }
     plat_post_message(PLAT_WM_DISPLAYCHANGE, static_cast<PlatWParam>(plat_desktop_depth()), 0);

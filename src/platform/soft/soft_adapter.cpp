@@ -1,8 +1,9 @@
-// The pretend adapter of the software device: desktop mode, mode list,
-// accepted texture formats and device creation.
+// The software device's adapter: the display's desktop mode and mode list (as
+// the backend reports them), accepted texture formats and device creation.
 #include <algorithm>
 
 #include "soft/soft_config.h"
+#include "soft/soft_display.h"
 #include "soft/soft_objects.h"
 
 namespace {
@@ -27,22 +28,22 @@ bool plat_adapter_get_caps(PlatAdapter* adapter, u32 ordinal, u32 device_type) {
 
 bool plat_adapter_get_display_mode(PlatAdapter* adapter, u32 ordinal, PlatDisplayMode* out) {
     if (adapter == nullptr || ordinal != 0 || out == nullptr) return false;
-    HeadlessDeviceConfig c = snapshot();
-    if (!c.display_mode_readable) return false;
-    *out = c.desktop;
+    soft::DisplayReport d = soft::display();
+    if (!d.desktop_readable) return false;
+    *out = d.desktop;
     return true;
 }
 
 u32 plat_adapter_mode_count(PlatAdapter* adapter, u32 ordinal) {
     if (adapter == nullptr || ordinal != 0) return 0;
-    return static_cast<u32>(snapshot().modes.size());
+    return static_cast<u32>(soft::display().modes.size());
 }
 
 bool plat_adapter_enum_mode(PlatAdapter* adapter, u32 ordinal, u32 index, PlatDisplayMode* out) {
     if (adapter == nullptr || ordinal != 0 || out == nullptr) return false;
-    HeadlessDeviceConfig c = snapshot();
-    if (index >= c.modes.size()) return false;
-    *out = c.modes[index];
+    soft::DisplayReport d = soft::display();
+    if (index >= d.modes.size()) return false;
+    *out = d.modes[index];
     return true;
 }
 
@@ -70,11 +71,11 @@ PlatDevice* plat_adapter_create_device(PlatAdapter* adapter, u32 ordinal, u32 de
     return device;
 }
 
-u32 plat_desktop_refresh_rate() { return snapshot().desktop_settings.refresh_rate; }
+u32 plat_desktop_refresh_rate() { return soft::display().desktop_settings.refresh_rate; }
 
 bool plat_enum_display_settings(u32 index, PlatDesktopMode* out) {
-    HeadlessDeviceConfig c = snapshot();
-    if (out == nullptr || index >= c.display_settings.size()) return false;
-    *out = c.display_settings[index];
+    soft::DisplayReport d = soft::display();
+    if (out == nullptr || index >= d.settings.size()) return false;
+    *out = d.settings[index];
     return true;
 }

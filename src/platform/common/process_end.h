@@ -1,0 +1,15 @@
+// How the program ends when it is not asked through its window (not part of
+// the platform interface): the end signals and a lost display.
+#pragma once
+
+namespace core {
+
+// Installs the handlers of SIGTERM, SIGINT and SIGHUP (once).
+void install_end_signals();
+// A descriptor that becomes readable, and stays so, once an end signal came.
+int end_signal_fd();
+// Writes the one diagnostic line, runs the display-lost handler and ends the
+// process with exit code 1 (never returns; callable from any thread, once).
+[[noreturn]] void end_for_lost_display(const char* what);
+
+}  // namespace core
