@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_COMMON = -G Ninja -DVELTRANE_WERROR=$(WERROR)
-CLANG = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# The clang builds (fuzzing, thread checks) print their warnings; the g++ builds hold them as errors.
+CLANG = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELTRANE_WERROR=OFF
 
 .PHONY: deps build play test test-normal test-asan test-tsan fuzz bench clean
 

@@ -60,7 +60,7 @@ int ui_count_gallery_seen() {
 int ui_find_next_seen_picture(s32* entry, int start, int step) {
     if (step != -1 && step != 1) return -1;
     const int count = g_gallery_count;
-    auto wrap = [count](int e) { return e >= count ? 0 : e < 0 ? count - 1 : e; };
+    auto wrap = [&](int e) { return e >= count ? 0 : e < 0 ? count - 1 : e; };
     // A start outside the table (entry - 1 of entry 0) stands where the steps wrap it.
     start = wrap(start);
     int passes = 0;
