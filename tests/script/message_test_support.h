@@ -120,9 +120,17 @@ inline void drop_script() {
 
 namespace vt_test {
 
+// The title passed on "new game": the pointer on its item, Enter to skip the
+// opening hold, Enter again once the menu has dissolved in; then its fade out.
+inline const char* const kPassTitleJournal =
+    "1 move 320 350\n2 key down RETURN\n3 key up RETURN\n100 key down RETURN\n101 key up RETURN\n";
+// The frames the title takes with that input: script 1 steps its first frame after them.
+constexpr u32 kTitleFrames = 164;
+
 // Runs the whole program on the headless backend with script 1 assembled from
-// source, the journal's input and a frame limit (the logo is skipped; frames
-// count from the first frame the script steps). Returns what it printed.
+// source, the journal's input and a frame limit (the logo is skipped, the title
+// passed; the journal's frames and the limit count from the first frame the
+// script steps). Returns what it printed.
 inline std::string run_game(const std::string& source, const std::string& journal, u32 frames) {
     std::string folder = system_pictures_folder();
     std::filesystem::remove_all(folder + "/save");  // no system file of an earlier run
@@ -133,8 +141,14 @@ inline std::string run_game(const std::string& source, const std::string& journa
     arc_reset_content_table();
     HeadlessConfig config;
     std::string error;
-    EXPECT_TRUE(headless_parse_journal(journal, config.events, error)) << error;
-    config.frame_limit = frames;
+    EXPECT_TRUE(headless_parse_journal(kPassTitleJournal, config.events, error)) << error;
+    std::vector<HeadlessEvent> events;
+    EXPECT_TRUE(headless_parse_journal(journal, events, error)) << error;
+    for (HeadlessEvent& event : events) {
+        event.frame += kTitleFrames;
+        config.events.push_back(event);
+    }
+    config.frame_limit = frames + kTitleFrames;
     headless_configure(config);
     g_app_active = 1;
     g_quit_requested = 0;

@@ -121,7 +121,7 @@ TEST_F(Choice, AnEmptyListDoesNotWait) {
 }
 
 TEST_F(Choice, RowsAreNumberedInFullWidthDigits) {
-    // Esc does nothing here (no menu yet); frame 3 ends the run with the list shown.
+    // Frame 3 ends the run with the list shown.
     run(choice_script(3), "", 3);
     EXPECT_EQ(g_game_state.choice_menu_open, 1);
     for (int row = 0; row < 3; ++row) {

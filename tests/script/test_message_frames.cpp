@@ -49,14 +49,31 @@ bool dump_frame(const std::string& source, const std::string& journal, int frame
     return read;
 }
 
-// The opening logo takes the first 306 frames; the script's first frame follows it.
-constexpr int kFirstScriptFrame = 307;
+// The opening logo takes the first 306 frames, then the title is passed on "new
+// game" (its input and frames as in the whole-program message tests); the
+// script's first frame follows.
+constexpr int kLogoFrames = 306;
+constexpr int kFirstScriptFrame = kLogoFrames + static_cast<int>(kTitleFrames) + 1;
+
+// The journal that passes the title after the logo.
+std::string pass_title() {
+    std::string journal;
+    std::string lines = kPassTitleJournal;
+    for (size_t start = 0; start < lines.size();) {
+        size_t end = lines.find('\n', start);
+        std::string line = lines.substr(start, end - start);
+        size_t space = line.find(' ');
+        journal += std::to_string(std::stoi(line.substr(0, space)) + kLogoFrames) + line.substr(space) + "\n";
+        start = end + 1;
+    }
+    return journal;
+}
 
 }  // namespace
 
 TEST(MessageFrames, MessageAppearingUnderItsNameBox) {
     vt_tools::RgbaImage image;
-    ASSERT_TRUE(dump_frame("name \"桜（さくら）\"\nmsg 1 \"春の風が窓をたたく。今日は何が起きるのだろう。\"\nend\n", "",
+    ASSERT_TRUE(dump_frame("name \"桜（さくら）\"\nmsg 1 \"春の風が窓をたたく。今日は何が起きるのだろう。\"\nend\n", pass_title(),
                            kFirstScriptFrame + 3, image));  // four glyphs shown
     EXPECT_EQ(frame_checksum(image), 13742646170636729922ull);
 }
@@ -68,7 +85,7 @@ TEST(MessageFrames, ChoiceListWithATakenChoice) {
     source += "choice\nend\n";
     vt_tools::RgbaImage image;
     // Row 2 picked by the mouse; the list comes back with it in the taken colour, row 1 under the pointer.
-    std::string journal = std::to_string(kFirstScriptFrame + 15) + " move 100 372\n" + std::to_string(kFirstScriptFrame + 25) +
+    std::string journal = pass_title() + std::to_string(kFirstScriptFrame + 15) + " move 100 372\n" + std::to_string(kFirstScriptFrame + 25) +
                           " press left\n" + std::to_string(kFirstScriptFrame + 26) + " release left\n" +
                           std::to_string(kFirstScriptFrame + 35) + " move 100 350\n";
     ASSERT_TRUE(dump_frame(source, journal, kFirstScriptFrame + 55, image));

@@ -4,6 +4,7 @@
 
 #include "script/message_test_support.h"
 #include "script/vm_commands.h"
+#include "script/vm_restore.h"
 #include "script/vm_test_support.h"
 #include "gfx/gfx_parts.h"
 #include "gfx/txt_layout.h"
@@ -201,27 +202,46 @@ TEST_F(Message, APressWhileSkippingEndsSkipModeAndHoldsCtrl) {
 }
 
 TEST_F(Message, ButtonsOfTheWindow) {
+    // Each button is clicked at frame 10 with the quick slot empty; the pointer
+    // then leaves the bar, and Enter at `enter` ends a wait the click left going.
     struct Case {
         int button;
+        const char* then;  // more input before that Enter
+        int enter;
         bool click_ends_wait;
-        u8 skip_mode, auto_mode, hold;
+        u8 skip_mode, auto_mode, hold, quick_slot_valid;
     } cases[] = {
-        {BUTTON_SKIP, true, 1, 0, 0},
-        {BUTTON_AUTO, true, 0, 0, 1},  // auto mode ends with the wait that the click ended
-        {BUTTON_QUICK_SAVE, false, 0, 0, 1},
-        {BUTTON_QUICK_LOAD, false, 0, 0, 1},  // the quick slot is empty
-        {BUTTON_MENU, false, 0, 0, 1},
+        {BUTTON_SKIP, "", 50, true, 1, 0, 0, 0},
+        {BUTTON_AUTO, "", 50, true, 0, 0, 1, 0},  // auto mode ends with the wait that the click ended
+        // The notice shows for 45 frames, in which Enter is no answer.
+        {BUTTON_QUICK_SAVE, "", 100, false, 0, 0, 1, 1},
+        {BUTTON_QUICK_LOAD, "", 50, false, 0, 0, 1, 0},  // the quick slot is empty: nothing
+        // The menu is left with Esc; it fades the scene out and back, so Enter comes late.
+        {BUTTON_MENU, "100 key down ESCAPE\n101 key up ESCAPE\n", 250, false, 0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         reset_message_state();
+        g_quick_slot_valid = 0;
         char journal[256];
         std::snprintf(journal, sizeof journal, "1 move %d 472\n10 press left\n11 release left\n40 move 300 100\n",
                       144 + 96 * c.button + 48);
-        u32 frames = run(msg(1, "あ"), journal + click_at(50));
-        EXPECT_EQ(frames < 20, c.click_ends_wait) << "button " << c.button << " took " << frames;
+        u32 frames = run(msg(1, "あ"), journal + std::string(c.then) + click_at(c.enter));
+        if (c.click_ends_wait) {
+            EXPECT_LT(frames, 20u) << "button " << c.button;
+        } else {
+            EXPECT_GE(frames, static_cast<u32>(c.enter)) << "button " << c.button;
+            EXPECT_LT(frames, static_cast<u32>(c.enter) + 5) << "button " << c.button << ": Enter ended the wait";
+        }
         EXPECT_EQ(g_skip_mode, c.skip_mode) << "button " << c.button;
         EXPECT_EQ(g_skip_hold, c.hold) << "button " << c.button;
+        EXPECT_EQ(g_restore_flag, 0) << "button " << c.button;
+        EXPECT_EQ(g_quick_slot_valid, c.quick_slot_valid) << "button " << c.button;
+        if (c.quick_slot_valid != 0) {
+            EXPECT_EQ(g_quick_slot.message_id, 1) << "the slot holds the waiting message";
+        }
+        EXPECT_EQ(g_sprites[kSpriteWindowFill].active, 1) << "button " << c.button << ": the window is back";
     }
+    g_quick_slot_valid = 0;
 }
 
 TEST_F(Message, ButtonUnderThePointerIsHighlighted) {
