@@ -29,8 +29,12 @@ TEST(MovieEndToEnd, ScriptPlaysTheMovieToItsEndWithItsSound) {
     std::string error;
     ASSERT_TRUE(vt_assemble("movie 9\nlet v[1], 7\nwait_input\nend", script, error)) << error;
     ASSERT_TRUE(plat_write_all((folder / "data/TAK/TAK00001.BIN").string(), script.data(), script.size()));
+    // The title comes first: the pointer on "new game", Enter once the menu is up.
+    fs::path journal = folder / "journal.txt";
+    std::ofstream(journal) << "1 move 320 350\n700 key down RETURN\n702 key up RETURN\n";
     fs::path wav = folder / "out.wav", dump = folder / "state.bin";
-    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 900 --wav " + shell_quote(wav.string()) +
+    ProcessResult run = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames 1600 --journal " + shell_quote(journal.string()) +
+                                        " --wav " + shell_quote(wav.string()) +
                                         " --dump-state " + shell_quote(dump.string()) + " " + shell_quote(folder.string()),
                                     true);
     ASSERT_EQ(run.exit_code, 0) << run.output;
