@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "app/app_system_file.h"
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
+#include "vt_picture.h"
 
 namespace fs = std::filesystem;
 
@@ -48,11 +50,11 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     // Runs the program for frames frame steps on a journal; the game record at the end.
-    GameState run(int frames, const fs::path& journal) {
+    GameState run(int frames, const fs::path& journal, const std::string& options = "") {
         const fs::path dump = folder_ / "state.bin";
         fs::remove(dump);
         ProcessResult result = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames " + std::to_string(frames) +
-                                               " --journal " + shell_quote(journal.string()) + " --dump-state " +
+                                               " --journal " + shell_quote(journal.string()) + options + " --dump-state " +
                                                shell_quote(dump.string()) + " " + shell_quote(folder_.string()),
                                            true);
         EXPECT_EQ(result.exit_code, 0) << result.output;
@@ -130,10 +132,10 @@ Hand main_story_hand(int row) {
 
 class DemoJourney : public DemoRun {
 protected:
-    GameState play(const Hand& hand, int frames) {
+    GameState play(const Hand& hand, int frames, const std::string& options = "") {
         const fs::path journal = folder_ / "journal.txt";
         std::ofstream(journal) << journal_of(hand);
-        return run(frames, journal);
+        return run(frames, journal, options);
     }
     bool seen(int offset, int capacity_bits, int id) const {
         std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
@@ -203,6 +205,101 @@ TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
     for (int id : {11001, 11005, 11011}) EXPECT_TRUE(message_read(id)) << id;
     EXPECT_TRUE(gallery_seen(3));
     EXPECT_TRUE(message_read(3416));  // the story's marks are kept
+}
+
+// FNV-1a over a dumped frame's RGB bytes.
+u32 frame_checksum(const fs::path& png) {
+    vt_tools::RgbaImage image;
+    std::string error;
+    if (!vt_tools::read_png(png.string(), image, error)) {
+        ADD_FAILURE() << png << ": " << error;
+        return 0;
+    }
+    u32 h = 2166136261u;
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+        if (i % 4 != 3) h = (h ^ image.rgba[i]) * 16777619u;
+    return h;
+}
+
+struct GoldenFrame {
+    int frame;
+    const char* what;
+    u32 checksum;
+};
+
+std::string dump_options(const fs::path& folder, const GoldenFrame* goldens, size_t count) {
+    std::string options;
+    for (size_t i = 0; i < count; ++i)
+        options += " --dump-frame " + std::to_string(goldens[i].frame) + ":" +
+                   shell_quote((folder / ("f" + std::to_string(goldens[i].frame) + ".png")).string());
+    return options;
+}
+
+void expect_golden_frames(const fs::path& folder, const GoldenFrame* goldens, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const GoldenFrame& g = goldens[i];
+        EXPECT_EQ(frame_checksum(folder / ("f" + std::to_string(g.frame) + ".png")), g.checksum) << g.what << " at frame " << g.frame;
+    }
+}
+
+// The first choice stays on screen, the row under the pointer lit, until a pick.
+TEST_F(DemoJourney, ChoiceWaitsForThePick) {
+    const GoldenFrame goldens[] = {{1099, "the three places, the first lit", 1322313972u}};
+    Hand hand = main_story_hand(0);
+    hand.last_click = 1020;  // the list has just opened
+    GameState state = play(hand, 1100, dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 100);
+    EXPECT_EQ(state.choice_menu_open, 1);
+    EXPECT_EQ(state.choice_count, 3);
+    EXPECT_EQ(state.message_id, 1038);  // the question
+    EXPECT_EQ(state.game_vars[30], 0);
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+}
+
+// Frames of a whole run against their checksums, and its mixed sound: as long as
+// the run on the virtual clock (a frame step is 17 ms), heard all through the
+// story, silent once the music has faded away before the last picture.
+TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
+    const GoldenFrame goldens[] = {
+        {14, "the opening logo", 686481717u},
+        {100, "the title coming in", 4174998258u},
+        {200, "the title leaving, new game lit", 3870750857u},
+        {360, "the first chapter card", 2472060854u},
+        {500, "Mio in the harbour town, a coloured word", 574461634u},
+        {3199, "the last picture", 429195795u},
+    };
+    // The glyph cache is built first: the game waits for its thread with virtual
+    // sleeps, so a run that builds it starts its story later by the real time taken.
+    std::ofstream(folder_ / "empty.txt");
+    run(1, folder_ / "empty.txt");
+    ASSERT_TRUE(fs::exists(folder_ / "font.bin"));
+    const fs::path wav = folder_ / "run.wav";
+    play(main_story_hand(0), kMainStoryFrames,
+         " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+    std::vector<char> file = read_bytes(wav);
+    constexpr size_t kHeaderBytes = 44;
+    ASSERT_GT(file.size(), kHeaderBytes);
+    u16 channels = 0;
+    u32 rate = 0;
+    std::memcpy(&channels, file.data() + 22, 2);
+    std::memcpy(&rate, file.data() + 24, 4);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 44100u);
+    std::vector<s16> samples((file.size() - kHeaderBytes) / 2);
+    std::memcpy(samples.data(), file.data() + kHeaderBytes, samples.size() * 2);
+    constexpr size_t kSecond = 2 * 44100;
+    EXPECT_EQ(samples.size() / 2, static_cast<size_t>(kMainStoryFrames) * 17 * 44100 / 1000);
+    // Root mean square level of every five seconds from the prologue's music to the ending's.
+    for (size_t start = 5 * kSecond; start + 5 * kSecond <= 45 * kSecond; start += 5 * kSecond) {
+        double sum = 0;
+        for (size_t i = start; i < start + 5 * kSecond; ++i) sum += double(samples[i]) * samples[i];
+        EXPECT_GT(std::sqrt(sum / double(5 * kSecond)), 1000.0) << "second " << start / kSecond;
+    }
+    ASSERT_GT(samples.size(), 2 * kSecond);
+    for (size_t i = samples.size() - 2 * kSecond; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << "sample " << i;
 }
 
 // Before any ending the title has two items: the third place does nothing and
