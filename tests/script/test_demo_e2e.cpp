@@ -257,6 +257,20 @@ TEST_F(DemoJourney, ChoiceWaitsForThePick) {
     expect_golden_frames(folder_, goldens, std::size(goldens));
 }
 
+// Ctrl held from the prologue on passes every line, the full-screen pages and
+// the chapter card without a click, and stops at the first choice, which is
+// reached in half the frames that clicking through takes.
+TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
+    const fs::path journal = folder_ / "journal.txt";
+    std::ofstream(journal) << journal_of(Hand{kTitleNewGameX, kTitleNewGameY, 0, 0, 0, 250}) << "300 key down LCONTROL\n";
+    GameState state = run(600, journal);
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 100);
+    EXPECT_EQ(state.choice_menu_open, 1);
+    EXPECT_EQ(state.message_id, 1038);
+    EXPECT_EQ(state.game_vars[30], 0);
+}
+
 // Frames of a whole run against their checksums, and its mixed sound: as long as
 // the run on the virtual clock (a frame step is 17 ms), heard all through the
 // story, silent once the music has faded away before the last picture.
