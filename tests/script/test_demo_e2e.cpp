@@ -1,24 +1,25 @@
-// The demo game end to end, headless: the story runs from the opening logo to
-// its last picture without a script error or an error box, and its game record
-// and system file show the path it took; the extra scenario likewise.
+// The demo game end to end, headless, played on input journals: from the opening
+// logo through the title, every line and every branch of both choices to the last
+// picture without a script error or an error box; the game record and the system
+// file show the path taken; the extra scenario opens once the story has ended.
 //
 // Each run plays in a folder of its own that links the built content, so that
 // its save folder is its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <vector>
 
 #include "app/app_system_file.h"
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
-#include "vt_asm.h"
+#include "vt_picture.h"
 
 namespace fs = std::filesystem;
 
@@ -29,21 +30,6 @@ const fs::path kContent = fs::path(VT_BINARY_DIR) / "demo_content";
 std::vector<char> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The demo's scripts assembled from their sources, as the build does.
-std::map<int, std::vector<u8>> demo_scripts() {
-    std::map<int, std::string> sources;
-    for (const auto& file : fs::directory_iterator(fs::path(VT_SOURCE_DIR) / "demo" / "scripts")) {
-        std::ifstream in(file.path());
-        std::ostringstream text;
-        text << in.rdbuf();
-        sources[std::stoi(file.path().stem().string())] = text.str();
-    }
-    std::map<int, std::vector<u8>> scripts;
-    std::string error;
-    EXPECT_TRUE(vt_assemble_scripts(sources, scripts, error)) << error;
-    return scripts;
 }
 
 class DemoRun : public testing::Test {
@@ -63,20 +49,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Puts a script in as a loose file, which the loader takes before the archive's entry.
-    void replace_script(int number, const std::vector<u8>& bytes) {
-        char name[32];
-        std::snprintf(name, sizeof name, "TAK%05d.BIN", number);
-        fs::create_directories(folder_ / "data" / "TAK");
-        std::ofstream out(folder_ / "data" / "TAK" / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    // Runs the program for frames frame steps; the game record at the end.
-    GameState run(int frames) {
+    // Runs the program for frames frame steps on a journal; the game record at the end.
+    GameState run(int frames, const fs::path& journal, const std::string& options = "") {
         const fs::path dump = folder_ / "state.bin";
+        fs::remove(dump);
         ProcessResult result = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames " + std::to_string(frames) +
-                                               " --dump-state " + shell_quote(dump.string()) + " " + shell_quote(folder_.string()),
+                                               " --journal " + shell_quote(journal.string()) + options + " --dump-state " +
+                                               shell_quote(dump.string()) + " " + shell_quote(folder_.string()),
                                            true);
         EXPECT_EQ(result.exit_code, 0) << result.output;
         output_ = result.output;
@@ -111,35 +90,240 @@ protected:
     std::string output_;
 };
 
-// With the screens standing in (messages and choices do not wait) the story runs
-// straight through, taking the first choice of every list, to the last picture,
-// which waits for the player.
-TEST_F(DemoRun, MainStoryReachesItsLastPicture) {
-    GameState state = run(3000);
-    expect_clean_output();
-    EXPECT_EQ(state.script_no, 300);
-    EXPECT_EQ(state.game_vars[40], 3);   // three chapters finished
-    EXPECT_EQ(state.game_vars[30], 1);   // the search began on the beach
-    EXPECT_EQ(state.game_vars[31], 1);   // Toko turned the key
-    EXPECT_EQ(state.game_vars[42], 1);   // one ending in this game
-    EXPECT_EQ(state.message_id, 3416);   // the last line of the story
-    EXPECT_EQ(state.call_depth, 0);      // every chapter card returned
-    EXPECT_EQ(state.fs_mode, 0);
-    EXPECT_EQ(system_var(1), 1);         // the ending opened the title's second page
+// The player's hand, frame by frame: the pointer parked at one place and a left
+// click every six frames up to a last frame; the pointer can move once on the way.
+struct Hand {
+    int park_x, park_y;         // from the first frame
+    int move_frame = 0;         // 0: the pointer stays parked
+    int moved_x = 0, moved_y = 0;
+    int last_click = 0;
+};
+
+std::string journal_of(const Hand& hand) {
+    std::ostringstream out;
+    out << "1 move " << hand.park_x << ' ' << hand.park_y << '\n';
+    bool moved = hand.move_frame == 0;
+    for (int frame = 10; frame < hand.last_click; frame += 6) {
+        if (!moved && frame >= hand.move_frame) {
+            out << hand.move_frame << " move " << hand.moved_x << ' ' << hand.moved_y << '\n';
+            moved = true;
+        }
+        out << frame << " press left\n" << frame + 2 << " release left\n";
+    }
+    return out.str();
 }
 
-// The extra scenario (script 11) played in the place of script 1, as the title starts it.
-TEST_F(DemoRun, ExtraScenarioReachesItsLastPicture) {
-    std::map<int, std::vector<u8>> scripts = demo_scripts();
-    ASSERT_EQ(scripts.count(11), 1u);
-    replace_script(1, scripts[11]);
-    GameState state = run(1500);
+// The title's items are 36 pixels apart from y 335; the rows of a choice list 26
+// apart from y 342, numbered from x 70. "New game" and the first row overlap at
+// (230, 355), so the pointer moves to the row only once the story has begun.
+constexpr int kTitleNewGameX = 230, kTitleNewGameY = 355;
+constexpr int kTitleThirdItemX = 320, kTitleThirdItemY = 420;  // "extra" on both pages
+constexpr int kStoryBegunFrame = 400;                          // the prologue is on screen
+int choice_row_y(int row) { return 355 + 26 * row; }
+
+// Clicking stops while the last picture waits: the last line is passed by then
+// and the picture has not been clicked away (the end returns to the title).
+constexpr int kMainStoryLastClick = 2800, kMainStoryFrames = 3200;
+constexpr int kExtraScenarioLastClick = 620, kExtraScenarioFrames = 1000;
+
+Hand main_story_hand(int row) {
+    return Hand{kTitleNewGameX, kTitleNewGameY, kStoryBegunFrame, 100, choice_row_y(row), kMainStoryLastClick};
+}
+
+class DemoJourney : public DemoRun {
+protected:
+    GameState play(const Hand& hand, int frames, const std::string& options = "") {
+        const fs::path journal = folder_ / "journal.txt";
+        std::ofstream(journal) << journal_of(hand);
+        return run(frames, journal, options);
+    }
+    bool seen(int offset, int capacity_bits, int id) const {
+        std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
+        if (file.size() != kSystemFileBytes) return false;
+        return app_test_seen_bit(reinterpret_cast<const u8*>(file.data() + sizeof(ConfigRecord) + offset), capacity_bits, id);
+    }
+    bool message_read(int id) const { return seen(offsetof(SystemRecord, message_seen), kMessageSeenBits, id); }
+    bool choice_taken(int id) const { return seen(offsetof(SystemRecord, choice_seen), kChoiceSeenBits, id); }
+    bool gallery_seen(int entry) const { return seen(offsetof(SystemRecord, gallery_seen), kGallerySeenBits, entry); }
+};
+
+struct Branch {
+    int row;           // the row clicked in both lists
+    int search_began;  // v[30]
+    int key_turned;    // v[31]
+};
+
+class DemoBranch : public DemoJourney, public testing::WithParamInterface<Branch> {};
+
+// From the logo through "new game", every line and both choices to the last picture.
+TEST_P(DemoBranch, MainStoryReachesItsLastPicture) {
+    const Branch branch = GetParam();
+    GameState state = play(main_story_hand(branch.row), kMainStoryFrames);
     expect_clean_output();
-    EXPECT_EQ(state.script_no, 1);
+    EXPECT_EQ(state.script_no, 300);
+    EXPECT_EQ(state.game_vars[40], 3);  // three chapters finished
+    EXPECT_EQ(state.game_vars[30], branch.search_began);
+    EXPECT_EQ(state.game_vars[31], branch.key_turned);
+    EXPECT_EQ(state.game_vars[42], 1);  // one ending in this game
+    EXPECT_EQ(state.message_id, 3416);  // the last line of the story
+    EXPECT_EQ(state.call_depth, 0);     // every chapter card returned
+    EXPECT_EQ(state.fs_mode, 0);
+    EXPECT_EQ(system_var(1), 1);  // the ending opened the title's second page
+
+    // Read marks: the lines the story waited on, on this path and no other.
+    for (int id : {3, 6, 8, 9, 1400, 3400, 3416}) EXPECT_TRUE(message_read(id)) << id;
+    for (int b = 0; b < 3; ++b) {
+        const bool taken = b == branch.row;
+        EXPECT_EQ(message_read(1100 + 100 * b), taken) << b;  // the first lines of the places
+        EXPECT_EQ(message_read(3100 + 100 * b), taken) << b;  // of who turned the key
+        EXPECT_EQ(choice_taken(1 + b), taken) << b;
+        EXPECT_EQ(choice_taken(4 + b), taken) << b;
+    }
+    EXPECT_FALSE(message_read(11001));  // the extra scenario is not played yet
+    for (int entry : {0, 1, 2}) EXPECT_TRUE(gallery_seen(entry)) << entry;
+    EXPECT_FALSE(gallery_seen(3));  // the hill a year later
+}
+
+// The third item of the second choice is offered only to who searched the shop.
+INSTANTIATE_TEST_SUITE_P(EveryBranch, DemoBranch,
+                         testing::Values(Branch{0, 1, 1}, Branch{1, 2, 2}, Branch{2, 3, 3}),
+                         [](const testing::TestParamInfo<Branch>& info) { return "row" + std::to_string(info.param.row); });
+
+// After the ending the title's third item opens the second page, whose third
+// item starts the extra scenario; it plays to its last picture.
+TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
+    play(main_story_hand(0), kMainStoryFrames);
+    expect_clean_output();
+    ASSERT_EQ(system_var(1), 1);
+    GameState state = play(Hand{kTitleThirdItemX, kTitleThirdItemY, 0, 0, 0, kExtraScenarioLastClick}, kExtraScenarioFrames);
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 11);
     EXPECT_EQ(state.message_id, 11011);
     EXPECT_GE(state.game_vars[5], 0);
     EXPECT_LE(state.game_vars[5], 2);
     EXPECT_EQ(state.fs_mode, 0);
+    for (int id : {11001, 11005, 11011}) EXPECT_TRUE(message_read(id)) << id;
+    EXPECT_TRUE(gallery_seen(3));
+    EXPECT_TRUE(message_read(3416));  // the story's marks are kept
+}
+
+// FNV-1a over a dumped frame's RGB bytes.
+u32 frame_checksum(const fs::path& png) {
+    vt_tools::RgbaImage image;
+    std::string error;
+    if (!vt_tools::read_png(png.string(), image, error)) {
+        ADD_FAILURE() << png << ": " << error;
+        return 0;
+    }
+    u32 h = 2166136261u;
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+        if (i % 4 != 3) h = (h ^ image.rgba[i]) * 16777619u;
+    return h;
+}
+
+struct GoldenFrame {
+    int frame;
+    const char* what;
+    u32 checksum;
+};
+
+std::string dump_options(const fs::path& folder, const GoldenFrame* goldens, size_t count) {
+    std::string options;
+    for (size_t i = 0; i < count; ++i)
+        options += " --dump-frame " + std::to_string(goldens[i].frame) + ":" +
+                   shell_quote((folder / ("f" + std::to_string(goldens[i].frame) + ".png")).string());
+    return options;
+}
+
+void expect_golden_frames(const fs::path& folder, const GoldenFrame* goldens, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const GoldenFrame& g = goldens[i];
+        EXPECT_EQ(frame_checksum(folder / ("f" + std::to_string(g.frame) + ".png")), g.checksum) << g.what << " at frame " << g.frame;
+    }
+}
+
+// The first choice stays on screen, the row under the pointer lit, until a pick.
+TEST_F(DemoJourney, ChoiceWaitsForThePick) {
+    const GoldenFrame goldens[] = {{1099, "the three places, the first lit", 1322313972u}};
+    Hand hand = main_story_hand(0);
+    hand.last_click = 1020;  // the list has just opened
+    GameState state = play(hand, 1100, dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 100);
+    EXPECT_EQ(state.choice_menu_open, 1);
+    EXPECT_EQ(state.choice_count, 3);
+    EXPECT_EQ(state.message_id, 1038);  // the question
+    EXPECT_EQ(state.game_vars[30], 0);
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+}
+
+// Ctrl held from the prologue on passes every line, the full-screen pages and
+// the chapter card without a click, and stops at the first choice, which is
+// reached in half the frames that clicking through takes.
+TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
+    const fs::path journal = folder_ / "journal.txt";
+    std::ofstream(journal) << journal_of(Hand{kTitleNewGameX, kTitleNewGameY, 0, 0, 0, 250}) << "300 key down LCONTROL\n";
+    GameState state = run(600, journal);
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 100);
+    EXPECT_EQ(state.choice_menu_open, 1);
+    EXPECT_EQ(state.message_id, 1038);
+    EXPECT_EQ(state.game_vars[30], 0);
+}
+
+// Frames of a whole run against their checksums, and its mixed sound: as long as
+// the run on the virtual clock (a frame step is 17 ms), heard all through the
+// story, silent once the music has faded away before the last picture.
+TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
+    const GoldenFrame goldens[] = {
+        {14, "the opening logo", 686481717u},
+        {100, "the title coming in", 4174998258u},
+        {200, "the title leaving, new game lit", 3870750857u},
+        {360, "the first chapter card", 2472060854u},
+        {500, "Mio in the harbour town, a coloured word", 574461634u},
+        {3199, "the last picture", 429195795u},
+    };
+    // The glyph cache is built first: the game waits for its thread with virtual
+    // sleeps, so a run that builds it starts its story later by the real time taken.
+    std::ofstream(folder_ / "empty.txt");
+    run(1, folder_ / "empty.txt");
+    ASSERT_TRUE(fs::exists(folder_ / "font.bin"));
+    const fs::path wav = folder_ / "run.wav";
+    play(main_story_hand(0), kMainStoryFrames,
+         " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+    std::vector<char> file = read_bytes(wav);
+    constexpr size_t kHeaderBytes = 44;
+    ASSERT_GT(file.size(), kHeaderBytes);
+    u16 channels = 0;
+    u32 rate = 0;
+    std::memcpy(&channels, file.data() + 22, 2);
+    std::memcpy(&rate, file.data() + 24, 4);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 44100u);
+    std::vector<s16> samples((file.size() - kHeaderBytes) / 2);
+    std::memcpy(samples.data(), file.data() + kHeaderBytes, samples.size() * 2);
+    constexpr size_t kSecond = 2 * 44100;
+    EXPECT_EQ(samples.size() / 2, static_cast<size_t>(kMainStoryFrames) * 17 * 44100 / 1000);
+    // Root mean square level of every five seconds from the prologue's music to the ending's.
+    for (size_t start = 5 * kSecond; start + 5 * kSecond <= 45 * kSecond; start += 5 * kSecond) {
+        double sum = 0;
+        for (size_t i = start; i < start + 5 * kSecond; ++i) sum += double(samples[i]) * samples[i];
+        EXPECT_GT(std::sqrt(sum / double(5 * kSecond)), 1000.0) << "second " << start / kSecond;
+    }
+    ASSERT_GT(samples.size(), 2 * kSecond);
+    for (size_t i = samples.size() - 2 * kSecond; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << "sample " << i;
+}
+
+// Before any ending the title has two items: the third place does nothing and
+// the game never starts.
+TEST_F(DemoJourney, ExtraScenarioIsClosedBeforeTheEnding) {
+    GameState state = play(Hand{kTitleThirdItemX, kTitleThirdItemY, 0, 0, 0, kExtraScenarioLastClick}, kExtraScenarioFrames);
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 1);
+    EXPECT_EQ(state.message_id, 0);
+    EXPECT_FALSE(message_read(11001));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "vt_demo_screens.h"
 #include "vt_demo_sheets.h"
 #include "vt_parallel.h"
+#include "vt_particle_sheet.h"
 
 namespace vt_tools {
 
@@ -15,6 +16,7 @@ void demo_pictures(std::vector<PackEntry>& entries, std::vector<LooseFile>& loos
         [] { return PackEntry{1, 30001, encode_tx(demo_interface_sheet_image(), 4), true}; },
         [] { return PackEntry{1, 30002, encode_tx(demo_save_sheet_image(), 4), true}; },
         [] { return PackEntry{1, 30003, encode_tx(demo_menu_sheet_image(), 4), true}; },
+        [] { return PackEntry{1, 30070, encode_tx(particle_sheet_image(), 4), true}; },
     };
     demo_screen_pictures(jobs);
     demo_scene_pictures(jobs);
