@@ -102,7 +102,7 @@ bool build_sounds(DemoBuild& build, std::string&) {
     return true;
 }
 
-// The particle sheet, the slideshow pictures and the movie file.
+// The slideshow pictures and the movie file.
 bool build_ending(DemoBuild& build, std::string& error) {
     return vt_tools::ending_content(build.entries, build.out.string(), error);
 }

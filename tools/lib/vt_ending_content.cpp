@@ -2,13 +2,11 @@
 #include "vt_ending_content.h"
 
 #include "vt_movie.h"
-#include "vt_particle_sheet.h"
 
 namespace vt_tools {
 
 namespace {
 
-constexpr int kParticleSheetPicture = 30070;
 
 // Colour i (0-15) of a picture's palette: a hue that turns with the picture.
 void palette_colour(int picture, int i, u8* rgba) {
@@ -41,7 +39,6 @@ RgbaImage slideshow_image(int index) {
 }
 
 bool ending_content(std::vector<PackEntry>& entries, const std::string& content_folder, std::string& error) {
-    entries.push_back({1, kParticleSheetPicture, encode_tx(particle_sheet_image(), 4), true});
     for (int i = 0; i < kSlideshowPictures; ++i)
         entries.push_back({1, kSlideshowFirstPicture + i, encode_tim2(slideshow_image(i), 5), true});
     MovieSpec movie;

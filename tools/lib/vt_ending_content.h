@@ -1,5 +1,5 @@
-// The content of the game's closing parts: the particle sheet, the twelve
-// slideshow pictures and the movie file.
+// The content of the game's closing parts: the twelve slideshow pictures and
+// the movie file (the particle sheet is drawn with the demo pictures).
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@ constexpr int kSlideshowPictures = 12;
 // Slideshow picture i (0-11): 640 x 480, at most 256 colours.
 RgbaImage slideshow_image(int index);
 
-// Adds picture 30070 and 30200-30211 to entries and writes MOV00001.MPG into
+// Adds pictures 30200-30211 to entries and writes MOV00001.MPG into
 // the content folder; false with a message on failure.
 bool ending_content(std::vector<PackEntry>& entries, const std::string& content_folder, std::string& error);
 
