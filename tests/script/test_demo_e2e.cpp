@@ -271,6 +271,29 @@ TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
     EXPECT_EQ(state.game_vars[30], 0);
 }
 
+// Home saves to the quick slot while a line waits ("saved" notice); the story
+// goes on; the bar's quick-load button brings the saved line back.
+TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
+    const GoldenFrame goldens[] = {{655, "the quick-save notice over the waiting line", 1768607168u}};
+    const fs::path journal = folder_ / "journal.txt";
+    Hand hand = main_story_hand(0);
+    hand.last_click = 600;
+    std::ostringstream more;
+    more << "650 key down HOME\n651 key up HOME\n";
+    for (int frame = 700; frame < 800; frame += 6) more << frame << " press left\n" << frame + 2 << " release left\n";
+    more << "850 move 480 472\n860 press left\n862 release left\n900 move 100 355\n";  // the quick-load button
+    std::ofstream(journal) << journal_of(hand) << more.str();
+    GameState went_on = run(840, journal);
+    expect_clean_output();
+    GameState loaded = run(1000, journal, dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    EXPECT_EQ(loaded.script_no, 100);
+    EXPECT_EQ(loaded.message_id, 1017);  // the line waiting at the save
+    EXPECT_NE(went_on.message_id, loaded.message_id);
+    EXPECT_GT(went_on.pc, loaded.pc);
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+}
+
 // Frames of a whole run against their checksums, and its mixed sound: as long as
 // the run on the virtual clock (a frame step is 17 ms), heard all through the
 // story, silent once the music has faded away before the last picture.
