@@ -271,6 +271,71 @@ TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
     EXPECT_EQ(state.game_vars[30], 0);
 }
 
+// Home saves to the quick slot while a line waits ("saved" notice); the story
+// goes on; the bar's quick-load button brings the saved line back.
+TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
+    const GoldenFrame goldens[] = {{655, "the quick-save notice over the waiting line", 1768607168u}};
+    const fs::path journal = folder_ / "journal.txt";
+    Hand hand = main_story_hand(0);
+    hand.last_click = 600;
+    std::ostringstream more;
+    more << "650 key down HOME\n651 key up HOME\n";
+    for (int frame = 700; frame < 800; frame += 6) more << frame << " press left\n" << frame + 2 << " release left\n";
+    more << "850 move 480 472\n860 press left\n862 release left\n900 move 100 355\n";  // the quick-load button
+    std::ofstream(journal) << journal_of(hand) << more.str();
+    GameState went_on = run(840, journal);
+    expect_clean_output();
+    GameState loaded = run(1000, journal, dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    EXPECT_EQ(loaded.script_no, 100);
+    EXPECT_EQ(loaded.message_id, 1017);  // the line waiting at the save
+    EXPECT_NE(went_on.message_id, loaded.message_id);
+    EXPECT_GT(went_on.pc, loaded.pc);
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+}
+
+// Root mean square level of the WAV's samples between two frame steps of 17 ms.
+double wav_level(const std::vector<char>& file, int first_frame, int end_frame) {
+    constexpr size_t kHeaderBytes = 44;
+    const size_t first = kHeaderBytes + static_cast<size_t>(first_frame) * 17 * 44100 / 1000 * 4;
+    const size_t end = kHeaderBytes + static_cast<size_t>(end_frame) * 17 * 44100 / 1000 * 4;
+    if (end > file.size() || end <= first) return -1;
+    double sum = 0;
+    for (size_t at = first; at < end; at += 2) {
+        s16 sample = 0;
+        std::memcpy(&sample, file.data() + at, 2);
+        sum += double(sample) * sample;
+    }
+    return std::sqrt(sum / double((end - first) / 2));
+}
+
+// The wheel opens the backlog over a waiting voiced line; a click on Mio's line
+// plays her voice again over the music; Esc goes back to the same waiting line.
+TEST_F(DemoJourney, BacklogReplaysAVoice) {
+    const GoldenFrame goldens[] = {{680, "the backlog, the pointer's line lit", 2439944214u}};
+    std::ofstream(folder_ / "empty.txt");
+    run(1, folder_ / "empty.txt");  // the glyph cache, so that frames keep to the sound's clock
+    Hand hand = main_story_hand(0);
+    hand.last_click = 600;
+    double levels[2] = {};
+    for (int replay = 0; replay < 2; ++replay) {
+        const fs::path journal = folder_ / "journal.txt";
+        const fs::path wav = folder_ / "run.wav";
+        std::ofstream(journal) << journal_of(hand) << "660 wheel 1\n"
+                               << (replay ? "686 move 100 415\n690 press left\n692 release left\n" : "")
+                               << "700 key down ESCAPE\n701 key up ESCAPE\n";
+        std::string options = " --wav " + shell_quote(wav.string());
+        if (replay) options += dump_options(folder_, goldens, std::size(goldens));
+        GameState state = run(760, journal, options);
+        expect_clean_output();
+        EXPECT_EQ(state.message_id, 1017) << "replay " << replay;  // the line still waits
+        levels[replay] = wav_level(read_bytes(wav), 690, 700);
+    }
+    EXPECT_GT(levels[0], 0.0);
+    EXPECT_GT(levels[1], 1.5 * levels[0]);
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+}
+
 // Frames of a whole run against their checksums, and its mixed sound: as long as
 // the run on the virtual clock (a frame step is 17 ms), heard all through the
 // story, silent once the music has faded away before the last picture.
