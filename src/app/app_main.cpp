@@ -328,7 +328,8 @@ PlatResult app_window_proc(u32 message, PlatWParam wparam, PlatLParam lparam) {
             on_paint();
             return 0;
         case PLAT_WM_CLOSE:
-            if (plat_window_close_enabled()) on_close();  // a greyed Close item closes nothing
+            // A greyed Close item closes nothing, but an end signal still ends the program.
+            if (plat_window_close_enabled() || plat_end_requested()) on_close();
             return 0;
         case PLAT_WM_DISPLAYCHANGE:
             on_display_change(wparam);

@@ -93,7 +93,10 @@ void headless_begin_frame() {
                 quit = headless::apply_event(s, events[s.next_event++]) || quit;
         }
     }
-    if (quit) headless::request_close_and_wait();
+    // A greyed Close item refuses a close: the scripted quit waits for it to
+    // come back rather than being lost (the frame limit then ends the run
+    // once the closing slideshow is over).
+    if (quit && plat_window_close_enabled()) headless::request_close_and_wait();
 }
 
 bool plat_keyboard_open() {

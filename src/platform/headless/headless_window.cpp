@@ -302,6 +302,9 @@ void request_close_and_wait() {
     auto& s = state();
     if (s.close_posted.exchange(true)) return;
     u64 seq = core::post(PLAT_WM_CLOSE, 0, 0);
+    // A frame stepped by the window thread itself (a timer's fade) cannot wait
+    // for its own loop: the close is served once that frame's work returns.
+    if (plat_is_window_thread()) return;
     core::wait_served(seq);
     if (!core::waiting_for_thread()) s.close_posted.store(false);  // refused: a later quit may try again
 }
