@@ -15,10 +15,10 @@ namespace {
 const std::string& demo_movie_path() {
     static const std::string path = [] {
         std::string file = "/tmp/vt_bench_movie_" + std::to_string(::getpid()) + ".mpg";
-        vt_tools::MovieSpec spec;
-        spec.frames = 100;
+        vt_tools::MovieOptions movie_options;
+        movie_options.frames = 100;
         std::string error;
-        if (!vt_tools::encode_movie(file, spec, error)) std::fprintf(stderr, "movie: %s\n", error.c_str());
+        if (!vt_tools::encode_movie(file, movie_options, error)) std::fprintf(stderr, "movie: %s\n", error.c_str());
         return file;
     }();
     return path;

@@ -33,8 +33,8 @@ protected:
         movie_bytes_ = new std::vector<u8>;
         std::string path = testing::TempDir() + "vt_movie_fixture_" + std::to_string(::getpid()) + ".mpg";
         std::string error;
-        vt_tools::MovieSpec spec;  // 640x480, 25 fps, 75 frames, a 440 Hz tone
-        ASSERT_TRUE(vt_tools::encode_movie(path, spec, error)) << error;
+        vt_tools::MovieOptions movie_options;  // 640x480, 25 fps, 75 frames, a 440 Hz tone
+        ASSERT_TRUE(vt_tools::encode_movie(path, movie_options, error)) << error;
         ASSERT_TRUE(plat_read_all(path, *movie_bytes_));
         fs::remove(path);
     }
@@ -185,12 +185,12 @@ TEST_F(Movie, GoldenFirstFrame) {
     std::vector<u32> frame = headless_last_frame();
     mov_stop();
     ASSERT_EQ(frame.size(), 640u * 480u);
-    vt_tools::MovieSpec spec;
+    vt_tools::MovieOptions movie_options;
     double error = 0;
     int worst = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            u32 want = vt_tools::movie_pattern_rgb(spec, 0, x, y), got = frame[y * 640 + x];
+            u32 want = vt_tools::movie_pattern_rgb(movie_options, 0, x, y), got = frame[y * 640 + x];
             for (int shift : {16, 8, 0}) {
                 int d = std::abs(static_cast<int>(want >> shift & 0xFF) - static_cast<int>(got >> shift & 0xFF));
                 error += d;

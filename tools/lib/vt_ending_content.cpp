@@ -41,7 +41,7 @@ RgbaImage slideshow_image(int index) {
 bool ending_content(std::vector<PackEntry>& entries, const std::string& content_folder, std::string& error) {
     for (int i = 0; i < kSlideshowPictures; ++i)
         entries.push_back({1, kSlideshowFirstPicture + i, encode_tim2(slideshow_image(i), 5), true});
-    MovieSpec movie;
+    MovieOptions movie;
     movie.frames = 100;  // 4 s at 25 fps
     return encode_movie(content_folder + "/MOV00001.MPG", movie, error);
 }

@@ -47,7 +47,7 @@ std::string av_message(int code) {
     return text;
 }
 
-bool open_video(Encoder& e, const MovieSpec& spec, std::string& error) {
+bool open_video(Encoder& e, const MovieOptions& movie_options, std::string& error) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
     if (codec == nullptr) {
         error = "no MPEG-1 video encoder";
@@ -55,10 +55,10 @@ bool open_video(Encoder& e, const MovieSpec& spec, std::string& error) {
     }
     e.video_stream = avformat_new_stream(e.format, nullptr);
     e.video = avcodec_alloc_context3(codec);
-    e.video->width = spec.width;
-    e.video->height = spec.height;
-    e.video->time_base = AVRational{1, spec.fps};
-    e.video->framerate = AVRational{spec.fps, 1};
+    e.video->width = movie_options.width;
+    e.video->height = movie_options.height;
+    e.video->time_base = AVRational{1, movie_options.fps};
+    e.video->framerate = AVRational{movie_options.fps, 1};
     e.video->pix_fmt = AV_PIX_FMT_YUV420P;
     e.video->gop_size = 12;
     e.video->max_b_frames = 2;
@@ -122,18 +122,18 @@ bool send(Encoder& e, AVCodecContext* codec, AVStream* stream, AVFrame* frame, s
 
 u8 clamp_byte(double v) { return static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); }
 
-bool video_frame(Encoder& e, const MovieSpec& spec, int n, std::string& error) {
+bool video_frame(Encoder& e, const MovieOptions& movie_options, int n, std::string& error) {
     av_frame_unref(e.frame);
     e.frame->format = AV_PIX_FMT_YUV420P;
-    e.frame->width = spec.width;
-    e.frame->height = spec.height;
+    e.frame->width = movie_options.width;
+    e.frame->height = movie_options.height;
     if (av_frame_get_buffer(e.frame, 0) < 0) {
         error = "no frame buffer";
         return false;
     }
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            unsigned rgb = movie_pattern_rgb(spec, n, x, y);
+    for (int y = 0; y < movie_options.height; ++y)
+        for (int x = 0; x < movie_options.width; ++x) {
+            unsigned rgb = movie_pattern_rgb(movie_options, n, x, y);
             double r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
             e.frame->data[0][y * e.frame->linesize[0] + x] = clamp_byte(16 + 0.257 * r + 0.504 * g + 0.098 * b);
             if ((x | y) % 2 == 0) {
@@ -146,7 +146,7 @@ bool video_frame(Encoder& e, const MovieSpec& spec, int n, std::string& error) {
     return send(e, e.video, e.video_stream, e.frame, error);
 }
 
-bool audio_frame(Encoder& e, const MovieSpec& spec, s64 first_sample, int count, std::string& error) {
+bool audio_frame(Encoder& e, const MovieOptions& movie_options, s64 first_sample, int count, std::string& error) {
     av_frame_unref(e.frame);
     e.frame->format = AV_SAMPLE_FMT_S16;
     e.frame->sample_rate = kAudioRate;
@@ -159,7 +159,7 @@ bool audio_frame(Encoder& e, const MovieSpec& spec, s64 first_sample, int count,
     s16* out = reinterpret_cast<s16*>(e.frame->data[0]);
     for (int i = 0; i < e.audio->frame_size; ++i) {
         double t = static_cast<double>(first_sample + i) / kAudioRate;
-        s16 v = i < count ? static_cast<s16>(std::lround(8000 * std::sin(2 * M_PI * spec.tone_hz * t))) : 0;
+        s16 v = i < count ? static_cast<s16>(std::lround(8000 * std::sin(2 * M_PI * movie_options.tone_hz * t))) : 0;
         out[i * 2] = out[i * 2 + 1] = v;
     }
     e.frame->pts = first_sample;
@@ -168,17 +168,17 @@ bool audio_frame(Encoder& e, const MovieSpec& spec, s64 first_sample, int count,
 
 }  // namespace
 
-unsigned movie_pattern_rgb(const MovieSpec& spec, int frame, int x, int y) {
-    int box = spec.height / 4;
-    int left = spec.frames > 1 ? (spec.width - box) * frame / (spec.frames - 1) : 0;
-    int top = (spec.height - box) / 2;
+unsigned movie_pattern_rgb(const MovieOptions& movie_options, int frame, int x, int y) {
+    int box = movie_options.height / 4;
+    int left = movie_options.frames > 1 ? (movie_options.width - box) * frame / (movie_options.frames - 1) : 0;
+    int top = (movie_options.height - box) / 2;
     if (x >= left && x < left + box && y >= top && y < top + box) return 0xF0E8C0;
-    unsigned r = static_cast<unsigned>(40 + 120 * x / spec.width);
-    unsigned b = static_cast<unsigned>(60 + 120 * y / spec.height);
+    unsigned r = static_cast<unsigned>(40 + 120 * x / movie_options.width);
+    unsigned b = static_cast<unsigned>(60 + 120 * y / movie_options.height);
     return r << 16 | 0x30u << 8 | b;
 }
 
-bool encode_movie(const std::string& path, const MovieSpec& spec, std::string& error) {
+bool encode_movie(const std::string& path, const MovieOptions& movie_options, std::string& error) {
     av_log_set_level(AV_LOG_ERROR);  // the encoders' notes on clipped coefficients are of no use here
     Encoder e;
     int rc = avformat_alloc_output_context2(&e.format, nullptr, "mpeg", path.c_str());
@@ -188,8 +188,8 @@ bool encode_movie(const std::string& path, const MovieSpec& spec, std::string& e
     }
     e.frame = av_frame_alloc();
     e.packet = av_packet_alloc();
-    if (!open_video(e, spec, error)) return false;
-    if (spec.audio && !open_audio(e, error)) return false;
+    if (!open_video(e, movie_options, error)) return false;
+    if (movie_options.audio && !open_audio(e, error)) return false;
     rc = avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) {
         error = "cannot write " + path + ": " + av_message(rc);
@@ -200,20 +200,20 @@ bool encode_movie(const std::string& path, const MovieSpec& spec, std::string& e
         error = "header: " + av_message(rc);
         return false;
     }
-    const s64 audio_samples = static_cast<s64>(spec.frames) * kAudioRate / spec.fps;
+    const s64 audio_samples = static_cast<s64>(movie_options.frames) * kAudioRate / movie_options.fps;
     s64 audio_done = 0;
-    for (int n = 0; n < spec.frames; ++n) {
-        if (!video_frame(e, spec, n, error)) return false;
+    for (int n = 0; n < movie_options.frames; ++n) {
+        if (!video_frame(e, movie_options, n, error)) return false;
         // Audio up to the end of this video frame, so the muxer interleaves closely.
-        s64 until = static_cast<s64>(n + 1) * kAudioRate / spec.fps;
-        while (spec.audio && audio_done < until && audio_done < audio_samples) {
+        s64 until = static_cast<s64>(n + 1) * kAudioRate / movie_options.fps;
+        while (movie_options.audio && audio_done < until && audio_done < audio_samples) {
             int count = static_cast<int>(std::min<s64>(e.audio->frame_size, audio_samples - audio_done));
-            if (!audio_frame(e, spec, audio_done, count, error)) return false;
+            if (!audio_frame(e, movie_options, audio_done, count, error)) return false;
             audio_done += e.audio->frame_size;
         }
     }
     if (!send(e, e.video, e.video_stream, nullptr, error)) return false;
-    if (spec.audio && !send(e, e.audio, e.audio_stream, nullptr, error)) return false;
+    if (movie_options.audio && !send(e, e.audio, e.audio_stream, nullptr, error)) return false;
     rc = av_write_trailer(e.format);
     if (rc < 0) {
         error = "trailer: " + av_message(rc);

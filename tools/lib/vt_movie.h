@@ -6,7 +6,7 @@
 
 namespace vt_tools {
 
-struct MovieSpec {
+struct MovieOptions {
     int width = 640;
     int height = 480;
     int fps = 25;
@@ -16,10 +16,10 @@ struct MovieSpec {
 };
 
 // Writes the movie to path; false with a message when it cannot be made.
-bool encode_movie(const std::string& path, const MovieSpec& spec, std::string& error);
+bool encode_movie(const std::string& path, const MovieOptions& movie_options, std::string& error);
 
 // The colour (0xRRGGBB) that frame n of the pattern shows at (x, y): a gradient
 // ground with a light square moving left to right.
-unsigned movie_pattern_rgb(const MovieSpec& spec, int frame, int x, int y);
+unsigned movie_pattern_rgb(const MovieOptions& movie_options, int frame, int x, int y);
 
 }  // namespace vt_tools
