@@ -3,6 +3,7 @@
 // click and Home break it off, and a missing or damaged file ends at once.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -106,7 +107,9 @@ TEST_F(Movie, TheSameRunGivesTheSameSound) {
     Playback b = play();
     EXPECT_EQ(a.presented, b.presented);
     EXPECT_EQ(a.virtual_ms, b.virtual_ms);
-    EXPECT_TRUE(a.sound == b.sound);
+    ASSERT_EQ(a.sound.size(), b.sound.size());
+    auto differ = std::mismatch(a.sound.begin(), a.sound.end(), b.sound.begin());
+    EXPECT_TRUE(differ.first == a.sound.end()) << "the captures part at sample " << (differ.first - a.sound.begin());
 }
 
 TEST_F(Movie, MusicOffPlaysTheMovieSilent) {

@@ -275,25 +275,27 @@ TEST_F(Particles, GoldenFrameOfEachEffect) {
 }
 
 // Ticks on another thread while this one renders frames: both take the display
-// lock, so a sanitizer run sees no race on the sprite table.
+// lock, so a sanitizer run sees no race on the sprite table. The ticks begin
+// only once a frame has been drawn, so the two always overlap.
 TEST_F(Particles, TicksOnAnotherThreadAgainstTheRender) {
     gfx_start_particles_a(kParticlesSpread);
+    std::atomic<int> frames{0};
     std::atomic<bool> done{false};
     std::thread window([&] {
+        while (frames.load() == 0) std::this_thread::yield();
         for (int i = 0; i < 200; ++i) gfx_tick_particles_a(kParticleTimerA);
         gfx_stop_particles_a(kParticlesSoftStop);
         while (gfx_particles_running(0)) gfx_tick_particles_a(kParticleTimerA);
         done = true;
     });
-    int frames = 0;
-    while (!done) {
+    do {
         PlatLockGuard hold(g_display_lock);
         gfx_render_frame();
         ++frames;
-    }
+    } while (!done);
     window.join();
-    EXPECT_GT(frames, 0);
     EXPECT_EQ(active_particle_sprites(), 0);
+    EXPECT_FALSE(gfx_particles_running(0));
 }
 
 }  // namespace
