@@ -5,147 +5,11 @@
 //
 // Each run plays in a folder of its own that links the built content, so that
 // its save folder is its own.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <vector>
-
-#include "app/app_system_file.h"
-#include "script/vm_game_state.h"
-#include "support/run_process.h"
-#include "vt_picture.h"
-
-namespace fs = std::filesystem;
+#include "demo_run_fixture.h"
 
 namespace {
 
-const fs::path kContent = fs::path(VT_BINARY_DIR) / "demo_content";
-
-std::vector<char> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class DemoRun : public testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::path(testing::TempDir()) / ("vt_demo_run_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "data");
-        ASSERT_TRUE(fs::is_directory(kContent)) << "the demo content is built with the program";
-        for (const auto& entry : fs::directory_iterator(kContent)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "save" || name == "data" || name == ".stamp") continue;
-            fs::create_symlink(entry.path(), folder_ / name);
-        }
-        for (const auto& entry : fs::directory_iterator(kContent / "data")) fs::create_symlink(entry.path(), folder_ / "data" / entry.path().filename());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    // Runs the program for frames frame steps on a journal; the game record at the end.
-    GameState run(int frames, const fs::path& journal, const std::string& options = "") {
-        const fs::path dump = folder_ / "state.bin";
-        fs::remove(dump);
-        ProcessResult result = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames " + std::to_string(frames) +
-                                               " --journal " + shell_quote(journal.string()) + options + " --dump-state " +
-                                               shell_quote(dump.string()) + " " + shell_quote(folder_.string()),
-                                           true);
-        EXPECT_EQ(result.exit_code, 0) << result.output;
-        output_ = result.output;
-        std::vector<char> bytes = read_bytes(dump);
-        GameState state{};
-        EXPECT_EQ(bytes.size(), sizeof(GameState));
-        if (bytes.size() == sizeof state) std::memcpy(&state, bytes.data(), sizeof state);
-        return state;
-    }
-
-    // The only box of a good run is the quit prompt that ends it.
-    void expect_clean_output() const {
-        std::istringstream lines(output_);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("[message box] ", 0) == 0) {
-                EXPECT_NE(line.find("Veltrane を終了しますか？"), std::string::npos) << line;
-            } else {
-                ADD_FAILURE() << "unexpected diagnostic: " << line;
-            }
-        }
-    }
-
-    s16 system_var(int index) const {
-        std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
-        if (file.size() != kSystemFileBytes) return -1;
-        s16 value = 0;
-        std::memcpy(&value, file.data() + sizeof(ConfigRecord) + offsetof(SystemRecord, system_vars) + 2 * index, 2);
-        return value;
-    }
-
-    fs::path folder_;
-    std::string output_;
-};
-
-// The player's hand, frame by frame: the pointer parked at one place and a left
-// click every six frames up to a last frame; the pointer can move once on the way.
-struct Hand {
-    int park_x, park_y;         // from the first frame
-    int move_frame = 0;         // 0: the pointer stays parked
-    int moved_x = 0, moved_y = 0;
-    int last_click = 0;
-};
-
-std::string journal_of(const Hand& hand) {
-    std::ostringstream out;
-    out << "1 move " << hand.park_x << ' ' << hand.park_y << '\n';
-    bool moved = hand.move_frame == 0;
-    for (int frame = 10; frame < hand.last_click; frame += 6) {
-        if (!moved && frame >= hand.move_frame) {
-            out << hand.move_frame << " move " << hand.moved_x << ' ' << hand.moved_y << '\n';
-            moved = true;
-        }
-        out << frame << " press left\n" << frame + 2 << " release left\n";
-    }
-    return out.str();
-}
-
-// The title's items are 36 pixels apart from y 335; the rows of a choice list 26
-// apart from y 342, numbered from x 70. "New game" and the first row overlap at
-// (230, 355), so the pointer moves to the row only once the story has begun.
-constexpr int kTitleNewGameX = 230, kTitleNewGameY = 355;
-constexpr int kTitleThirdItemX = 320, kTitleThirdItemY = 420;  // "extra" on both pages
-constexpr int kStoryBegunFrame = 400;                          // the prologue is on screen
-int choice_row_y(int row) { return 355 + 26 * row; }
-
-// Clicking stops while the last picture waits: the last line is passed by then
-// and the picture has not been clicked away (the end returns to the title).
-constexpr int kMainStoryLastClick = 2800, kMainStoryFrames = 3200;
-constexpr int kExtraScenarioLastClick = 620, kExtraScenarioFrames = 1000;
-
-Hand main_story_hand(int row) {
-    return Hand{kTitleNewGameX, kTitleNewGameY, kStoryBegunFrame, 100, choice_row_y(row), kMainStoryLastClick};
-}
-
-class DemoJourney : public DemoRun {
-protected:
-    GameState play(const Hand& hand, int frames, const std::string& options = "") {
-        const fs::path journal = folder_ / "journal.txt";
-        std::ofstream(journal) << journal_of(hand);
-        return run(frames, journal, options);
-    }
-    bool seen(int offset, int capacity_bits, int id) const {
-        std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
-        if (file.size() != kSystemFileBytes) return false;
-        return app_test_seen_bit(reinterpret_cast<const u8*>(file.data() + sizeof(ConfigRecord) + offset), capacity_bits, id);
-    }
-    bool message_read(int id) const { return seen(offsetof(SystemRecord, message_seen), kMessageSeenBits, id); }
-    bool choice_taken(int id) const { return seen(offsetof(SystemRecord, choice_seen), kChoiceSeenBits, id); }
-    bool gallery_seen(int entry) const { return seen(offsetof(SystemRecord, gallery_seen), kGallerySeenBits, entry); }
-};
+using namespace demo_run;
 
 struct Branch {
     int row;           // the row clicked in both lists
@@ -207,41 +71,6 @@ TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
     EXPECT_TRUE(message_read(3416));  // the story's marks are kept
 }
 
-// FNV-1a over a dumped frame's RGB bytes.
-u32 frame_checksum(const fs::path& png) {
-    vt_tools::RgbaImage image;
-    std::string error;
-    if (!vt_tools::read_png(png.string(), image, error)) {
-        ADD_FAILURE() << png << ": " << error;
-        return 0;
-    }
-    u32 h = 2166136261u;
-    for (size_t i = 0; i < image.rgba.size(); ++i)
-        if (i % 4 != 3) h = (h ^ image.rgba[i]) * 16777619u;
-    return h;
-}
-
-struct GoldenFrame {
-    int frame;
-    const char* what;
-    u32 checksum;
-};
-
-std::string dump_options(const fs::path& folder, const GoldenFrame* goldens, size_t count) {
-    std::string options;
-    for (size_t i = 0; i < count; ++i)
-        options += " --dump-frame " + std::to_string(goldens[i].frame) + ":" +
-                   shell_quote((folder / ("f" + std::to_string(goldens[i].frame) + ".png")).string());
-    return options;
-}
-
-void expect_golden_frames(const fs::path& folder, const GoldenFrame* goldens, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const GoldenFrame& g = goldens[i];
-        EXPECT_EQ(frame_checksum(folder / ("f" + std::to_string(g.frame) + ".png")), g.checksum) << g.what << " at frame " << g.frame;
-    }
-}
-
 // The first choice stays on screen, the row under the pointer lit, until a pick.
 TEST_F(DemoJourney, ChoiceWaitsForThePick) {
     const GoldenFrame goldens[] = {{1099, "the three places, the first lit", 1322313972u}};
@@ -292,21 +121,6 @@ TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
     EXPECT_NE(went_on.message_id, loaded.message_id);
     EXPECT_GT(went_on.pc, loaded.pc);
     expect_golden_frames(folder_, goldens, std::size(goldens));
-}
-
-// Root mean square level of the WAV's samples between two frame steps of 17 ms.
-double wav_level(const std::vector<char>& file, int first_frame, int end_frame) {
-    constexpr size_t kHeaderBytes = 44;
-    const size_t first = kHeaderBytes + static_cast<size_t>(first_frame) * 17 * 44100 / 1000 * 4;
-    const size_t end = kHeaderBytes + static_cast<size_t>(end_frame) * 17 * 44100 / 1000 * 4;
-    if (end > file.size() || end <= first) return -1;
-    double sum = 0;
-    for (size_t at = first; at < end; at += 2) {
-        s16 sample = 0;
-        std::memcpy(&sample, file.data() + at, 2);
-        sum += double(sample) * sample;
-    }
-    return std::sqrt(sum / double((end - first) / 2));
 }
 
 // The wheel opens the backlog over a waiting voiced line; a click on Mio's line
