@@ -28,6 +28,9 @@ constexpr u32 kLeadFrames = kMovieAudioRate * 3 / 10;           // kept written 
 constexpr u32 kBytesPerFrame = 4;
 constexpr u32 kStallMs = 1000;  // an audio clock that stands this long gives way to the millisecond clock
 
+// What the decode thread waits for, when it waits.
+enum class DecoderWait { none, frame_room, audio_room };
+
 struct QueuedFrame {
     std::vector<u32> argb;
     double pts_s;
@@ -47,7 +50,7 @@ struct PlatMovie {
     std::deque<s16> audio;  // interleaved stereo
     bool decoder_done = false;
     bool decoder_failed = false;
-    bool decoder_waiting = false;  // the decoder waits for room in a full queue
+    DecoderWait decoder_wait = DecoderWait::none;
     bool stop = false;
     u64 audio_decoded = 0;  // stereo frames
     u32 frames_decoded = 0;
@@ -77,10 +80,10 @@ void decode_thread(PlatMovie* m) {
     MovieDecoderSinks sinks;
     sinks.video = [m](const u32* argb, double pts) {
         std::unique_lock<std::mutex> hold(m->mutex);
-        m->decoder_waiting = true;
+        m->decoder_wait = DecoderWait::frame_room;
         m->changed.notify_all();
         m->changed.wait(hold, [m] { return m->stop || m->frames.size() < kMaxQueuedFrames; });
-        m->decoder_waiting = false;
+        m->decoder_wait = DecoderWait::none;
         if (m->stop) return;
         m->frames.push_back({std::vector<u32>(argb, argb + kMovieWidth * kMovieHeight), pts});
         ++m->frames_decoded;
@@ -92,10 +95,10 @@ void decode_thread(PlatMovie* m) {
             m->audio_decoded += static_cast<u64>(count);
             return;
         }
-        m->decoder_waiting = true;
+        m->decoder_wait = DecoderWait::audio_room;
         m->changed.notify_all();
         m->changed.wait(hold, [m] { return m->stop || m->audio.size() / 2 < kMaxQueuedAudioFrames; });
-        m->decoder_waiting = false;
+        m->decoder_wait = DecoderWait::none;
         if (m->stop) return;
         m->audio.insert(m->audio.end(), stereo, stereo + static_cast<size_t>(count) * 2);
         m->audio_decoded += static_cast<u64>(count);
@@ -116,10 +119,22 @@ void decode_thread(PlatMovie* m) {
     }
 }
 
-// Waits until ready() holds, the decoder has finished, or it waits itself for room.
+// Whether the decoder is held up by a full queue. A queue that has room again
+// does not count even before the decoder has woken to see it: what it decodes
+// next must not depend on how soon the thread is scheduled.
+bool decoder_blocked(const PlatMovie* m) {
+    switch (m->decoder_wait) {
+        case DecoderWait::frame_room: return m->frames.size() >= kMaxQueuedFrames;
+        case DecoderWait::audio_room: return m->audio.size() / 2 >= kMaxQueuedAudioFrames;
+        case DecoderWait::none: return false;
+    }
+    return false;
+}
+
+// Waits until ready() holds, the decoder has finished, or it is held up by a full queue.
 template <typename Ready>
 void wait_for_decoder(PlatMovie* m, std::unique_lock<std::mutex>& hold, Ready ready) {
-    m->changed.wait(hold, [&] { return ready() || m->decoder_done || m->decoder_waiting || m->stop; });
+    m->changed.wait(hold, [&] { return ready() || m->decoder_done || decoder_blocked(m) || m->stop; });
 }
 
 // Writes count stereo frames (from the FIFO, or silence when null) at the ring's write position.
