@@ -178,6 +178,9 @@ TEST_F(DemoSaves, SlotThreeSurvivesQuittingAndStartingAgain) {
     EXPECT_EQ(checksum("back"), checksum("line")) << "the save screen put the scene back";
     const GameState saved = saved_record();
     expect_slot_three_listed(saved);
+    EXPECT_EQ(saved.plate2_shown, 0) << "the demo shows no plate";
+    EXPECT_EQ(saved.plate1_shown, 0);
+    EXPECT_EQ(saved.message_id, kSavedLine);
 
     // The second run: the title's load item, then the third row. Frames 10 to 146
     // click the logo and the opening pictures away; the title waits from 150.
