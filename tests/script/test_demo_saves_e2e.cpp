@@ -29,10 +29,14 @@ constexpr int kLineStillFrame = 790;  // the waiting line just before the menu o
 // The waiting line, voice over, eyes open, the wait icon on its first cell.
 constexpr u32 kSavedLineChecksum = 3314141122u;
 constexpr u32 kMenuAfterCancelChecksum = 3163677055u;
+// The first choice's three places, the first row lit (as in the whole-game tests).
+constexpr u32 kPlacesFirstLitChecksum = 1322313972u;
+// The same list loaded after the shrine was picked: the first row lit, the shrine marked as taken.
+constexpr u32 kPlacesLoadedChecksum = 3087417509u;
 
 // Places on the screens (pointer positions inside the items).
 constexpr int kMenuX = 100;                           // the menu's command column
-constexpr int kMenuSaveY = 156, kMenuTitleY = 356, kMenuQuitY = 396;
+constexpr int kMenuSaveY = 156, kMenuLoadY = 196, kMenuTitleY = 356, kMenuQuitY = 396;
 constexpr int kBgmStepTwoX = 480, kBgmStepY = 312;    // the music volume's third step
 constexpr int kSlotThreeX = 320, kSlotThreeY = 262;   // page 1, third row: the slot shown as 3
 constexpr int kSlotThreeIndex = 2;                    // slot numbers count from 0; its file is save03.bin
@@ -232,6 +236,40 @@ TEST_F(DemoSaves, ReturnToTitleThenLoadGoesOnFromTheSavedLine) {
     EXPECT_EQ(state.name_text[0], 0) << "narration, no speaker";
     EXPECT_TRUE(message_read(kSavedLine)) << "the loaded line was passed";
     EXPECT_FALSE(message_read(kNextLine)) << "it still waits";
+}
+
+// A save while the first choice waits; the shrine is picked and the story goes
+// on; the menu's load brings the list back, the pick undone, and the shop is
+// picked instead.
+TEST_F(DemoSaves, AChoiceSavedComesBackFromTheMenusLoad) {
+    Hand hand = main_story_hand(0);
+    hand.last_click = 1020;  // the list opens at about frame 1090, its first row under the pointer
+    Journal j;
+    j.text(journal_of(hand));
+    constexpr int kListFrame = 1140;
+    j.key(1150, "ESCAPE").click(1226, kMenuX, kMenuSaveY).click(1325, kSlotThreeX, kSlotThreeY).key(1380, "ESCAPE");
+    j.click(1500, 100, choice_row_y(1)).click(1560, 100, 200).click(1600, 100, 200);  // the shrine, two lines of it
+    j.key(1700, "ESCAPE").click(1776, kMenuX, kMenuLoadY).click(1875, kSlotThreeX, kSlotThreeY);
+    j.text("1960 move 100 " + std::to_string(choice_row_y(0)) + "\n");
+    constexpr int kLoadedListFrame = 1990;
+    j.click(2006, 100, choice_row_y(2));  // the shop
+    GameState state = play_journal(j, 2200, dump(kListFrame, "list") + dump(kLoadedListFrame, "loaded"));
+    expect_clean_output();
+    EXPECT_EQ(checksum("list"), kPlacesFirstLitChecksum);
+    EXPECT_EQ(checksum("loaded"), kPlacesLoadedChecksum);
+
+    const GameState saved = saved_record();
+    EXPECT_EQ(saved.choice_menu_open, 1);
+    EXPECT_EQ(saved.choice_count, 3);
+    EXPECT_EQ(saved.message_id, 1038);  // the question
+    EXPECT_EQ(saved.game_vars[30], 0);
+    EXPECT_EQ(state.game_vars[30], 3) << "the pick after the load";
+    EXPECT_EQ(state.message_id, 1300);  // the shop's first line
+    EXPECT_EQ(state.choice_menu_open, 0);
+    EXPECT_TRUE(choice_taken(2)) << "the shrine, picked before the load";
+    EXPECT_TRUE(choice_taken(3));
+    EXPECT_FALSE(choice_taken(1));
+    EXPECT_TRUE(message_read(1200)) << "the shrine's first line";
 }
 
 // Quit from the menu: cancelled, the menu stays; confirmed, the program
