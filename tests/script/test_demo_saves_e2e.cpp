@@ -1,14 +1,17 @@
 // The demo game's saves end to end, headless, on input journals: a line saved
 // in slot 3 through the system menu comes back after the program is quit from
 // the menu and started again, and after a return to the title; the frame and
-// the game record are those of the line as it was saved. Quitting from the menu
-// asks first and writes the system file.
+// the game record are those of the line as it was saved. A choice list saved
+// from the menu comes back from the menu's load with its pick undone. Quitting
+// from the menu asks first and writes the system file.
 //
 // Each test plays in a folder of its own (its save folder is its own); the
 // glyph cache is built by a first empty run, so that frame numbers are the same
 // in every run (a run that builds it starts its story later by the real time taken).
 #include <cstdio>
+#include <ctime>
 
+#include "app/app_save_file.h"
 #include "demo_run_fixture.h"
 #include "plat_file.h"
 #include "ui/ui_save_screen.h"
@@ -28,6 +31,7 @@ constexpr int kLineStillFrame = 790;  // the waiting line just before the menu o
 
 // The waiting line, voice over, eyes open, the wait icon on its first cell.
 constexpr u32 kSavedLineChecksum = 3314141122u;
+// The system menu after a cancelled quit: the quit item lit, the music at its third step.
 constexpr u32 kMenuAfterCancelChecksum = 3163677055u;
 // The first choice's three places, the first row lit (as in the whole-game tests).
 constexpr u32 kPlacesFirstLitChecksum = 1322313972u;
@@ -136,11 +140,23 @@ protected:
     GameState saved_record() const {
         std::vector<char> file = read_bytes(folder_ / "save" / "save03.bin");
         GameState state{};
-        EXPECT_EQ(file.size(), 5188u);
-        if (file.size() == 5188u) std::memcpy(&state, file.data() + 260, sizeof state);
+        EXPECT_EQ(file.size(), sizeof(SaveRecord));
+        if (file.size() == sizeof(SaveRecord)) std::memcpy(&state, file.data() + offsetof(SaveRecord, game_state), sizeof state);
         return state;
     }
 };
+
+// The save's stamp (month, day, hour, minute) is the local time at the start or the end of the run.
+bool stamped_between(const u8* saved_time, std::time_t started, std::time_t ended) {
+    for (std::time_t at : {started, ended}) {
+        std::tm t{};
+        localtime_r(&at, &t);
+        if (saved_time[1] == t.tm_mon + 1 && saved_time[2] == t.tm_mday && saved_time[3] == t.tm_hour &&
+            saved_time[4] == t.tm_min)
+            return true;
+    }
+    return false;
+}
 
 // Copies the fields a load legitimately changes from one record into another, so
 // that the rest can be compared byte for byte.
@@ -173,7 +189,9 @@ TEST_F(DemoSaves, SlotThreeSurvivesQuittingAndStartingAgain) {
     constexpr int kAfterTheQuit = 1400;
     const std::string first_frames =
         dump(kLineStillFrame, "line") + dump(kBackAtTheLineFrame, "back") + dump(kAfterTheQuit, "after_quit");
+    const std::time_t started = std::time(nullptr);
     play_journal(first, 3000, first_frames);
+    const std::time_t ended = std::time(nullptr);
     // The quit ended the run, long before its frame limit.
     expect_output_among({kQuitPrompt, "frame " + std::to_string(kAfterTheQuit) + " was not presented"});
     EXPECT_EQ(output_lines_with(std::string(kQuitPrompt) + " -> ok"), 1);
@@ -182,6 +200,7 @@ TEST_F(DemoSaves, SlotThreeSurvivesQuittingAndStartingAgain) {
     EXPECT_EQ(checksum("back"), checksum("line")) << "the save screen put the scene back";
     const GameState saved = saved_record();
     expect_slot_three_listed(saved);
+    EXPECT_TRUE(stamped_between(saved.saved_time, started, ended)) << "the local time of the save";
     EXPECT_EQ(saved.plate2_shown, 0) << "the demo shows no plate";
     EXPECT_EQ(saved.plate1_shown, 0);
     EXPECT_EQ(saved.message_id, kSavedLine);
