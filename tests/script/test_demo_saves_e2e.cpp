@@ -244,6 +244,7 @@ TEST_F(DemoSaves, ReturnToTitleThenLoadGoesOnFromTheSavedLine) {
     j.key(1200, "ESCAPE").answer(1270, "yes").click(1276, kMenuX, kMenuTitleY);
     // The opening pictures again; the title waits from about frame 1570.
     j.click(1600, kTitleLoadX, kTitleLoadY).click(1790, kSlotThreeX, kSlotThreeY);
+    // By frame 2000 the replayed voice is over and the icon is on the cell it has in kSavedLineChecksum.
     constexpr int kLoadedStillFrame = 2000;
     j.click(2050, kTitleLoadX, kTitleLoadY);  // the next line
     GameState state = play_journal(j, 2120, dump(kLoadedStillFrame, "loaded"));
