@@ -6,6 +6,7 @@
 #include "app/app_system_file.h"
 #include "audio/snd_channels.h"
 #include "gfx/gfx_anims.h"
+#include "gfx/gfx_parts.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
 #include "input/inp_keys.h"
@@ -180,12 +181,24 @@ WaitEnd wait_for_player() {
     }
 }
 
+// The rebuild after a load drew the name box and the window frame as parts;
+// the window is built again below at its own place, so the rebuild's parts go
+// first and the name box is laid again, else the frame would be drawn twice
+// (a darker window than the one that was saved).
+void rebuild_restored_window_parts() {
+    gfx_hide_parts(0, g_game_state.parts_count);
+    g_game_state.parts_count = 0;
+    const int name_length = vm_sjis_length(g_game_state.name_text);
+    if (name_length > 0) vm_build_name_box(name_length);
+}
+
 }  // namespace
 
 void vm_show_message() {
     int length = 0;
     const char* text = vm_scan_text_run(TOKEN_MESSAGE_END, &length);
     if (g_game_state.message_done == 1) vm_clear_message_page();
+    if (g_restore_flag != 0) rebuild_restored_window_parts();
     vm_build_message_window();
     if (g_restore_flag == 0) {
         u32 colour = message_read() && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;

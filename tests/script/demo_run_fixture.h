@@ -77,6 +77,32 @@ protected:
         }
     }
 
+    // A run that shows more than the quit prompt: every line of its output holds
+    // one of the allowed texts (a message box with its answer, a report).
+    void expect_output_among(const std::vector<std::string>& allowed) const {
+        std::istringstream lines(output_);
+        for (std::string line; std::getline(lines, line);) {
+            bool known = false;
+            for (const std::string& text : allowed) known = known || line.find(text) != std::string::npos;
+            EXPECT_TRUE(known) << "unexpected line: " << line;
+        }
+    }
+    int output_lines_with(const std::string& text) const {
+        std::istringstream lines(output_);
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    // The system file as the last run left it; false when it is missing or of another size.
+    bool read_system_file(ConfigRecord* config, SystemRecord* system) const {
+        std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
+        if (file.size() != kSystemFileBytes) return false;
+        std::memcpy(config, file.data(), sizeof *config);
+        std::memcpy(system, file.data() + sizeof *config, sizeof *system);
+        return true;
+    }
+
     s16 system_var(int index) const {
         std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
         if (file.size() != kSystemFileBytes) return -1;

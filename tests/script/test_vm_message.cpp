@@ -286,6 +286,28 @@ TEST_F(Message, RestoredMessageIsNeitherLaidOutNorRecordedAgain) {
     EXPECT_TRUE(read_bit(8)) << "the player moved on normally";
 }
 
+// The rebuild after a load leaves the name box and the window frame as parts;
+// the restored message builds its window over them, so the parts are those of
+// the line as it was first shown, not a second frame drawn over the first.
+TEST_F(Message, RestoredMessageBuildsItsWindowOverTheRebuildsOwn) {
+    run("name \"一郎\"\n" + msg(8, "あいう"), click_at(10));
+    const int shown_parts = g_game_state.parts_count;
+    ASSERT_GT(shown_parts, 0);
+    std::vector<Sprite> shown(g_sprites + kPartsLastSprite - shown_parts + 1, g_sprites + kPartsLastSprite + 1);
+
+    reset_message_state();
+    const std::string name = sjis("一郎");
+    std::memcpy(g_game_state.name_text, name.data(), name.size());
+    vm_build_name_box(static_cast<int>(name.size()));
+    vm_build_message_window();
+    g_restore_flag = 1;
+    run(msg(8, "あいう"), click_at(10));
+    ASSERT_EQ(g_game_state.parts_count, shown_parts);
+    for (int k = 0; k < shown_parts; ++k)
+        EXPECT_EQ(std::memcmp(&g_sprites[kPartsLastSprite - k], &shown[shown.size() - 1 - k], sizeof(Sprite)), 0) << "part " << k;
+    EXPECT_EQ(g_sprites[kPartsLastSprite - shown_parts].active, 0) << "no part past the window's";
+}
+
 TEST_F(Message, ReadBitsStayInsideTheBitmap) {
     for (int id : {0, 44999, 45000, 65535}) {
         reset_message_state();

@@ -35,6 +35,19 @@ TEST_F(SceneSnapshot, CopiesTheSceneSpritesThePlateFlagsAndTheCharacterAnimation
     }
 }
 
+// A plate emptied by its clear command and made active again by the message
+// wait (which shows and hides the window's sprites) is not on screen: a save
+// must not carry it, or the load would draw the cleared plate again.
+TEST_F(SceneSnapshot, AClearedPlateMadeActiveAgainIsNotShown) {
+    for (int sprite : {601, 602}) {
+        gfx_clear_sprite(sprite);
+        gfx_set_sprite_active(sprite, 1);
+    }
+    ui_copy_scene_to_state();
+    EXPECT_EQ(g_game_state.plate2_shown, 0);
+    EXPECT_EQ(g_game_state.plate1_shown, 0);
+}
+
 class MessagePicture : public StoryScreen {
 protected:
     void SetUp() override {
