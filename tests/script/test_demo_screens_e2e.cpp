@@ -96,4 +96,107 @@ TEST_F(DemoScreens, RollbackAnsweredNoChangesNothing) {
     EXPECT_FALSE(choice_taken(2));
 }
 
+// ---------------------------------------------------------------------------
+// The system menu's settings: Ctrl held from the prologue skips to the first
+// choice, whose list waits; Esc opens the menu over it.
+
+// Pixels of a dumped frame brighter than mid grey (the text on a dark page).
+int lit_pixels(const fs::path& png) {
+    vt_tools::RgbaImage image;
+    std::string error;
+    if (!vt_tools::read_png(png.string(), image, error)) {
+        ADD_FAILURE() << png << ": " << error;
+        return -1;
+    }
+    int lit = 0;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        if (image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2] > 3 * 128) ++lit;
+    return lit;
+}
+
+constexpr int kSkipKeyDown = 300, kSkipKeyUp = 620, kSettingsMenuFrame = 650;
+
+std::string skip_to_the_choice_and_open_the_menu() {
+    std::ostringstream out;
+    out << journal_of(Hand{kTitleNewGameX, kTitleNewGameY, 0, 0, 0, 200}) << kSkipKeyDown << " key down LCONTROL\n"
+        << kSkipKeyUp << " key up LCONTROL\n" << tap_key(kSettingsMenuFrame, "ESCAPE");
+    return out.str();
+}
+
+struct Setting {
+    const char* what;
+    int x, y;  // the button clicked
+    int (*field)(const SystemRecord&);
+    int expected;
+};
+
+// One button of every group but the display mode, none of them the default.
+const Setting kSettings[] = {
+    {"text speed: at once", 520, 168, [](const SystemRecord& r) { return int{r.text_delay}; }, 0},
+    {"auto wait: longest", 424, 192, [](const SystemRecord& r) { return int{r.auto_wait}; }, 2},
+    {"read colour: off", 519, 216, [](const SystemRecord& r) { return int{r.mark_read}; }, 0},
+    {"skip stops at unread: off", 504, 240, [](const SystemRecord& r) { return int{r.stop_at_unread}; }, 0},
+    {"music volume: second step", 448, 312, [](const SystemRecord& r) { return int{r.bgm_step}; }, 1},
+    {"effect volume: middle step", 480, 336, [](const SystemRecord& r) { return int{r.se_step}; }, 2},
+    {"voice volume: silent step", 416, 360, [](const SystemRecord& r) { return int{r.voice_step}; }, 0},
+    {"effects: off", 472, 384, [](const SystemRecord& r) { return int{r.se_on}; }, 0},
+    {"voices: off", 472, 408, [](const SystemRecord& r) { return int{r.voice_on}; }, 0},
+};
+constexpr int kFullScreenX = 431, kFullScreenY = 96;
+
+void expect_settings(const SystemRecord& r, const char* when) {
+    for (const Setting& s : kSettings) EXPECT_EQ(s.field(r), s.expected) << s.what << " " << when;
+    EXPECT_EQ(r.bgm_volume, 70) << when;  // the volumes of the steps
+    EXPECT_EQ(r.se_volume, 90) << when;
+    EXPECT_EQ(r.voice_volume, 0) << when;
+    EXPECT_EQ(r.mark_chosen, 1) << when;  // no button of its own
+}
+
+// Each group's button is clicked in the menu, the last one full screen; the
+// system file keeps every choice. The next start reads them back: the menu
+// shows them, the prologue's first page appears at once and its music is quieter.
+TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
+    constexpr int kFirstClick = 720, kClickStep = 20;  // a click holds the menu's input for ten frames
+    constexpr int kPageAppearing = 222, kPageShown = 240;
+    std::ostringstream changes;
+    changes << skip_to_the_choice_and_open_the_menu();
+    int frame = kFirstClick;
+    for (const Setting& s : kSettings) changes << click_at(frame, s.x, s.y), frame += kClickStep;
+    changes << click_at(frame, kFullScreenX, kFullScreenY) << frame + 40 << " move 600 20\n";
+    const int changed_panel = frame + 90;
+    changes << tap_key(changed_panel + 20, "ESCAPE");
+    const fs::path first_wav = folder_ / "first.wav", second_wav = folder_ / "second.wav";
+    GameState first = run_journal(changes.str(), changed_panel + 100,
+                                  " --wav " + shell_quote(first_wav.string()) + dump(changed_panel) + dump(kPageAppearing) + dump(kPageShown));
+    expect_clean_output();
+    EXPECT_EQ(first.choice_menu_open, 1);  // the list waits again
+    EXPECT_EQ(first.message_id, 1038);
+    expect_settings(system_record(), "after the changes");
+    EXPECT_EQ(config_record().windowed, 0);  // left full screen
+    const int default_page_appearing = lit_pixels(frame_file(kPageAppearing));
+    const int page_shown = lit_pixels(frame_file(kPageShown));
+    const u32 first_panel = region_checksum(frame_file(changed_panel), 0, 120, 640, 360);
+    EXPECT_LT(default_page_appearing, page_shown / 2) << "a glyph a frame";
+
+    // The same start, the menu only looked at.
+    const int read_panel = kSettingsMenuFrame + 110;
+    GameState second = run_journal(skip_to_the_choice_and_open_the_menu() + std::to_string(kSettingsMenuFrame + 50) + " move 600 20\n" +
+                                       tap_key(read_panel + 20, "ESCAPE"),
+                                   read_panel + 100, " --wav " + shell_quote(second_wav.string()) + dump(read_panel) + dump(kPageAppearing));
+    expect_clean_output();
+    EXPECT_EQ(second.message_id, 1038);
+    expect_settings(system_record(), "after a run that did not touch them");
+    EXPECT_EQ(config_record().windowed, 1);  // every run starts windowed
+    // Below the display mode, which every run starts windowed, the panel is the same.
+    EXPECT_EQ(region_checksum(frame_file(read_panel), 0, 120, 640, 360), first_panel);
+    const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 4155723230u}};
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+    EXPECT_GE(lit_pixels(frame_file(kPageAppearing)), page_shown * 9 / 10) << "the whole page at once";
+    const double default_music = wav_level(read_bytes(first_wav), 260, 300);
+    const double quieter_music = wav_level(read_bytes(second_wav), 260, 300);
+    EXPECT_GT(default_music, 0.0);
+    EXPECT_GT(quieter_music, 0.0);
+    EXPECT_LT(quieter_music, 0.75 * default_music);
+}
+
 }  // namespace
