@@ -199,4 +199,44 @@ TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
     EXPECT_LT(quieter_music, 0.75 * default_music);
 }
 
+// ---------------------------------------------------------------------------
+// The title's second page, open once the story has ended: its first item the
+// gallery, its second the music room.
+
+constexpr int kTitleItemX = 320;
+inline int title_item_y(int item) { return 352 + 36 * item; }
+constexpr int kTitleReadyFrame = 420;  // the opening pictures clicked away, the menu dissolved in
+
+// Clicks the opening pictures away with the pointer off the items, then turns to
+// the second page and opens its item.
+std::string open_from_the_second_page(int item) {
+    std::ostringstream out;
+    out << journal_of(Hand{600, 40, 0, 0, 0, kTitleReadyFrame - 60})
+        << click_at(kTitleReadyFrame, kTitleThirdItemX, kTitleThirdItemY) << click_at(kTitleReadyFrame + 30, kTitleItemX, title_item_y(item));
+    return out.str();
+}
+
+// After the story's end: the gallery from the title, the three pictures seen
+// bright in their cells and the rest locked; the viewer on the first; Esc back
+// to the grid and Esc again to the title.
+TEST_F(DemoScreens, GalleryShowsTheSeenPictures) {
+    play(main_story_hand(0), kMainStoryFrames);
+    expect_clean_output();
+    ASSERT_TRUE(gallery_seen(0));
+    const GoldenFrame goldens[] = {
+        {600, "the gallery's first page, three pictures seen", 1150413165u},
+        {720, "the viewer on the music box", 2337920170u},
+        {980, "the title's second page again", 2686438707u},
+    };
+    const std::string journal = open_from_the_second_page(0) + "500 move 320 440\n" + click_at(620, 131, 137) +
+                                tap_key(740, "ESCAPE") + tap_key(840, "ESCAPE");
+    GameState state = run_journal(journal, 1000, dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 1);  // no game begun: the title waits
+    EXPECT_EQ(state.message_id, 0);
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+    for (int entry : {0, 1, 2}) EXPECT_TRUE(gallery_seen(entry)) << entry;
+    EXPECT_FALSE(gallery_seen(3));
+}
+
 }  // namespace
