@@ -239,4 +239,34 @@ TEST_F(DemoScreens, GalleryShowsTheSeenPictures) {
     EXPECT_FALSE(gallery_seen(3));
 }
 
+// The music room, open from the title once an ending has been seen (the mark the
+// ending leaves in the system file): Down twice steps the wheel to the third
+// title, a click on it plays the track, Space stops it; left and opened again,
+// the room shows the track it was left on.
+TEST_F(DemoScreens, MusicRoomPlaysStopsAndRemembersTheTrack) {
+    set_system_var(1, 1);
+    constexpr int kPlay = 660, kStop = 820, kLeave = 920, kAgain = 1040;
+    const GoldenFrame goldens[] = {
+        {640, "the wheel on the third title", 1594641264u},
+        {900, "the same after the track played and stopped", 1594641264u},
+        {1010, "the title coming back between the visits", 2257031081u},
+        {1200, "the room opened again on the third title", 1594641264u},
+    };
+    std::ostringstream journal;
+    journal << open_from_the_second_page(1) << "560 move 600 40\n"
+            << tap_key(580, "DOWN") << tap_key(600, "DOWN") << click_at(kPlay, 395, 227) << kPlay + 10 << " move 600 40\n"
+            << tap_key(kStop, "SPACE") << tap_key(kLeave, "ESCAPE") << click_at(kAgain, kTitleItemX, title_item_y(1))
+            << kAgain + 10 << " move 600 40\n";
+    const fs::path wav = folder_ / "run.wav";
+    GameState state = run_journal(journal.str(), 1250, " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
+    expect_clean_output();
+    EXPECT_EQ(state.script_no, 1);
+    const std::vector<char> sound = read_bytes(wav);
+    const double before = wav_level(sound, 600, kPlay), playing = wav_level(sound, kPlay + 40, kStop), after = wav_level(sound, kStop + 20, kLeave);
+    EXPECT_GT(playing, 1000.0);
+    EXPECT_LT(before, playing / 10);
+    EXPECT_LT(after, playing / 10);
+    expect_golden_frames(folder_, goldens, std::size(goldens));
+}
+
 }  // namespace
