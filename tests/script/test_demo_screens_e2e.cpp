@@ -28,7 +28,7 @@ protected:
 };
 
 // The system menu's commands are 40 pixels apart from y 96 in a column 184 wide.
-inline int menu_command_y(int command) { return 116 + 40 * command; }
+int menu_command_y(int command) { return 116 + 40 * command; }
 constexpr int kMenuX = 100;
 constexpr int kMenuRollback = 3;
 
@@ -204,7 +204,7 @@ TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
 // gallery, its second the music room.
 
 constexpr int kTitleItemX = 320;
-inline int title_item_y(int item) { return 352 + 36 * item; }
+int title_item_y(int item) { return 352 + 36 * item; }
 constexpr int kTitleReadyFrame = 420;  // the opening pictures clicked away, the menu dissolved in
 
 // Clicks the opening pictures away with the pointer off the items, then turns to
