@@ -111,6 +111,44 @@ protected:
         return value;
     }
 
+    // The boxes of the run other than the closing quit prompt are these, in order
+    // (each named by a part of its text).
+    void expect_boxes(const std::vector<std::string>& expected) const {
+        std::vector<std::string> boxes;
+        std::istringstream lines(output_);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("[message box] ", 0) != 0) ADD_FAILURE() << "unexpected diagnostic: " << line;
+            else if (line.find("Veltrane を終了しますか？") == std::string::npos) boxes.push_back(line);
+        }
+        ASSERT_EQ(boxes.size(), expected.size()) << output_;
+        for (size_t i = 0; i < boxes.size(); ++i) EXPECT_NE(boxes[i].find(expected[i]), std::string::npos) << boxes[i];
+    }
+
+    // The system file's records as the last run left them (zero when it is missing).
+    SystemRecord system_record() const {
+        std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
+        SystemRecord record{};
+        EXPECT_EQ(file.size(), kSystemFileBytes);
+        if (file.size() == kSystemFileBytes) std::memcpy(&record, file.data() + sizeof(ConfigRecord), sizeof record);
+        return record;
+    }
+    ConfigRecord config_record() const {
+        std::vector<char> file = read_bytes(folder_ / "save" / "save00.bin");
+        ConfigRecord record{};
+        EXPECT_EQ(file.size(), kSystemFileBytes);
+        if (file.size() == kSystemFileBytes) std::memcpy(&record, file.data(), sizeof record);
+        return record;
+    }
+
+    // Writes one system variable into the system file the next run reads.
+    void set_system_var(int index, s16 value) const {
+        const fs::path path = folder_ / "save" / "save00.bin";
+        std::vector<char> file = read_bytes(path);
+        ASSERT_EQ(file.size(), kSystemFileBytes);
+        std::memcpy(file.data() + sizeof(ConfigRecord) + offsetof(SystemRecord, system_vars) + 2 * index, &value, 2);
+        std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+    }
+
     fs::path folder_;
     std::string output_;
 };
@@ -184,6 +222,37 @@ inline u32 frame_checksum(const fs::path& png) {
     for (size_t i = 0; i < image.rgba.size(); ++i)
         if (i % 4 != 3) h = (h ^ image.rgba[i]) * 16777619u;
     return h;
+}
+
+// FNV-1a over the RGB bytes of a rectangle of a dumped frame.
+inline u32 region_checksum(const fs::path& png, int x, int y, int w, int h) {
+    vt_tools::RgbaImage image;
+    std::string error;
+    if (!vt_tools::read_png(png.string(), image, error)) {
+        ADD_FAILURE() << png << ": " << error;
+        return 0;
+    }
+    if (x < 0 || y < 0 || x + w > image.width || y + h > image.height) {
+        ADD_FAILURE() << png << ": the rectangle leaves the frame";
+        return 0;
+    }
+    u32 hash = 2166136261u;
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column)
+            for (int c = 0; c < 3; ++c) hash = (hash ^ image.rgba[4 * (static_cast<size_t>(row) * image.width + column) + c]) * 16777619u;
+    return hash;
+}
+
+// Journal lines: a left click at a place (the pointer moves there first) and a key tapped.
+inline std::string click_at(int frame, int x, int y) {
+    std::ostringstream out;
+    out << frame << " move " << x << ' ' << y << '\n' << frame + 1 << " press left\n" << frame + 3 << " release left\n";
+    return out.str();
+}
+inline std::string tap_key(int frame, const char* name) {
+    std::ostringstream out;
+    out << frame << " key down " << name << '\n' << frame + 1 << " key up " << name << '\n';
+    return out.str();
 }
 
 struct GoldenFrame {

@@ -150,16 +150,23 @@ TEST_F(DemoJourney, BacklogReplaysAVoice) {
     expect_golden_frames(folder_, goldens, std::size(goldens));
 }
 
-// Frames of a whole run against their checksums, and its mixed sound: at least as
-// long as the run's frames on the virtual clock (a frame step is 17 ms), heard all through the
+// Frames of a whole run against their checksums, and its mixed sound: as long as
+// the run on the virtual clock (a frame step is 17 ms), heard all through the
 // story, silent once the music has faded away before the last picture.
+//
+// The closing slideshow waits for a click only once its first picture has faded
+// in (about frame 3130): clicks before that fall in the story's fade to black and
+// the slideshow's own fades, which take them. One click well inside the wait
+// ends the show; the last picture then waits for the player.
 TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
+    constexpr int kSlideshowClick = 3300, kStoryFrames = 3600;
     const GoldenFrame goldens[] = {
         {14, "the opening logo", 686481717u},
         {100, "the title coming in", 4174998258u},
         {200, "the title leaving, new game lit", 3870750857u},
         {360, "the first chapter card", 2472060854u},
         {500, "Mio in the harbour town, a coloured word", 574461634u},
+        {kStoryFrames - 1, "the last picture", 1247926601u},
     };
     // The glyph cache is built first: the game waits for its thread with virtual
     // sleeps, so a run that builds it starts its story later by the real time taken.
@@ -167,9 +174,12 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
     run(1, folder_ / "empty.txt");
     ASSERT_TRUE(fs::exists(folder_ / "font.bin"));
     const fs::path wav = folder_ / "run.wav";
-    play(main_story_hand(0), kMainStoryFrames,
-         " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
+    const fs::path journal = folder_ / "journal.txt";
+    std::ofstream(journal) << journal_of(main_story_hand(0)) << kSlideshowClick << " press left\n"
+                           << kSlideshowClick + 2 << " release left\n";
+    GameState state = run(kStoryFrames, journal, " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();
+    EXPECT_EQ(state.message_id, 3416);
     expect_golden_frames(folder_, goldens, std::size(goldens));
     std::vector<char> file = read_bytes(wav);
     constexpr size_t kHeaderBytes = 44;
@@ -183,9 +193,9 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
     std::vector<s16> samples((file.size() - kHeaderBytes) / 2);
     std::memcpy(samples.data(), file.data() + kHeaderBytes, samples.size() * 2);
     constexpr size_t kSecond = 2 * 44100;
-    // The closing slideshow runs on its own timer past the last click and its
-    // frames are stepped by that timer, so the sound lasts at least the frames.
-    EXPECT_GE(samples.size() / 2, static_cast<size_t>(kMainStoryFrames) * 17 * 44100 / 1000);
+    // The slideshow's wait polls the input once as it begins and once as it ends
+    // with no frame's time between: two polls of the run take no time.
+    EXPECT_EQ(samples.size() / 2, static_cast<size_t>(kStoryFrames - 2) * 17 * 44100 / 1000);
     // Root mean square level of every five seconds from the prologue's music to the ending's.
     for (size_t start = 5 * kSecond; start + 5 * kSecond <= 45 * kSecond; start += 5 * kSecond) {
         double sum = 0;
