@@ -127,7 +127,12 @@ protected:
             command += " --dump-frame " + std::to_string(d.frame) + ":" + shell_quote((folder_ / (d.name + ".png")).string());
         ProcessResult run = run_process(command + " " + shell_quote(folder.string()), true);
         EXPECT_EQ(run.exit_code, 0) << run.output;
-        EXPECT_EQ(run.output.find("[message box] エラー"), std::string::npos) << run.output;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {  // the quit prompt that ends the run is the only box
+            if (line.rfind("[message box] ", 0) == 0) {
+                EXPECT_NE(line.find("Veltrane を終了しますか？"), std::string::npos) << line;
+            }
+        }
         std::vector<Frame> out;
         for (const Dump& d : dumps) {
             std::optional<Frame> frame = png_frame(folder_ / (d.name + ".png"));
@@ -215,7 +220,8 @@ protected:
 };
 
 // Pointer places in the 640x480 frame: "new game" on the title and the first
-// row of a choice list (which overlap), and a place over the picture only.
+// row of a choice list (the two overlap, so the pointer moves once the title
+// has been left).
 constexpr int kNewGameX = 230, kNewGameY = 355;
 constexpr int kFirstRowX = 100, kFirstRowY = 355;
 
@@ -253,9 +259,10 @@ TEST_F(RealWindowDemo, ScenesOfTheStoryEqualTheHeadlessFrames) {
 }
 
 // The movie of a long test film over the whole frame: which frame of the
-// pattern the window shows (found by the light square's left edge on the
-// middle row), or -1 when the window shows no frame of it. The film is
-// coded lossily, so the match allows what the golden frame test allows.
+// pattern the window shows (found near the light square's left edge on the
+// middle row), or -1 when the window shows no frame of it. The film is coded
+// lossily: the match is on the mean difference, as in the golden frame test
+// (a moving square's edges differ much in single pixels, between frames).
 int movie_frame_shown(const Frame& frame, const vt_tools::MovieOptions& film) {
     const int row = kFrameHeight / 2, box = film.height / 4;
     int left = -1, run = 0;
@@ -266,21 +273,16 @@ int movie_frame_shown(const Frame& frame, const vt_tools::MovieOptions& film) {
     if (left < 0) return -1;
     const int estimate = left * (film.frames - 1) / (film.width - box);
     int best = -1;
-    double best_error = 0;
+    double best_error = 3.0;
     for (int k = std::max(0, estimate - 4); k <= std::min(film.frames - 1, estimate + 4); ++k) {
         double error = 0;
-        int worst = 0;
         for (int y = 0; y < kFrameHeight; ++y)
             for (int x = 0; x < kFrameWidth; ++x) {
                 uint32_t want = vt_tools::movie_pattern_rgb(film, k, x, y), got = frame[static_cast<size_t>(y) * kFrameWidth + x];
-                for (int shift : {16, 8, 0}) {
-                    int d = std::abs(channel(want, shift) - channel(got, shift));
-                    error += d;
-                    worst = std::max(worst, d);
-                }
+                for (int shift : {16, 8, 0}) error += std::abs(channel(want, shift) - channel(got, shift));
             }
         error /= kFrameWidth * kFrameHeight * 3.0;
-        if (error < 3.0 && worst < 80 && (best < 0 || error < best_error)) best = k, best_error = error;
+        if (error < best_error) best = k, best_error = error;
     }
     return best;
 }
@@ -321,19 +323,30 @@ TEST_F(RealWindowDemo, MoviePlaysInTheWindowAndEnterEndsIt) {
     ASSERT_NO_FATAL_FAILURE(click());
     // The film runs: the window shows its frames, later ones as time goes on.
     std::set<int> shown;
-    int last = -1;
-    EXPECT_TRUE(eventually(
+    int last = -1, screenshots = 0;
+    Frame other;  // the last screenshot that showed no frame of the film
+    bool seen = eventually(
         [&] {
             std::optional<Frame> now = window_frame();
-            int k = now ? movie_frame_shown(*now, film) : -1;
-            if (k < 0) return false;
-            EXPECT_GE(k, last) << "the film goes forward";
+            if (!now) return false;
+            ++screenshots;
+            int k = movie_frame_shown(*now, film);
+            if (k < 0) {
+                other = *now;
+                return false;
+            }
+            EXPECT_GE(k, last - 2) << "the film goes forward";  // neighbours may swap in the match
             last = k;
             shown.insert(k);
             return shown.size() >= 3;
         },
-        std::chrono::seconds(30)))
-        << "frames of the film in the window; seen " << shown.size();
+        std::chrono::seconds(30));
+    if (!seen) {
+        fs::path kept = fs::path(testing::TempDir()) / ("real_window_demo_" + std::to_string(getpid()) + ".ppm");
+        if (!other.empty()) write_ppm(kept, other);
+        FAIL() << "frames of the film in the window: " << shown.size() << " (the last " << last << ") in " << screenshots
+               << " screenshots; a screenshot without the film: " << (other.empty() ? "none" : kept.string());
+    }
     ASSERT_FALSE(HasFailure());
     ASSERT_LT(last, film.frames / 4) << "the film is still in its first quarter";
     ASSERT_NO_FATAL_FAILURE(press("Return"));
