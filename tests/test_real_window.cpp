@@ -2,174 +2,24 @@
 // keys sent with xdotool, the window read back with xwininfo and xwd.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <iostream>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/real_window.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
-bool on_path(const char* tool) {
-    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// Starts argv with extra environment entries in folder, its output going to
-// log (so no child holds the test's own output open); returns the pid or -1.
-// With pass_fd >= 0 that descriptor becomes the child's descriptor 3.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder,
-            const std::string& log, int pass_fd = -1) {
-    std::vector<std::string> all_env(env);
-    for (char** e = environ; *e != nullptr; ++e) all_env.emplace_back(*e);
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : all_env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, pass_fd, 3);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Waits up to timeout for the process to end; its exit code, or nothing.
-std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0) return -1;  // not our child (any more)
-        if (std::chrono::steady_clock::now() > end) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-bool eventually(const std::function<bool()>& test, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (test()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return test();
-}
-
-std::string run_output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-struct TopWindow {
-    std::string id;
-    int width = 0, height = 0, x = 0, y = 0;
-};
-
-// A top-level window by its exact title, from the X server's window tree.
-std::optional<TopWindow> find_window(const std::string& display, const std::string& title) {
-    std::string tree = run_output("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null");
-    std::regex line("(0x[0-9a-f]+) \"" + title + "\".*?\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
-    std::smatch m;
-    if (!std::regex_search(tree, m, line)) return std::nullopt;
-    return TopWindow{m[1], std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
-}
-
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0xRRGGBB
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-uint32_t be32(const unsigned char* p) { return (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-
-// Reads the whole screen through xwd (a TrueColor screen, 24 or 32 bits a pixel).
-std::optional<Screenshot> screenshot(const std::string& display, const fs::path& file) {
-    std::string command = "DISPLAY=" + display + " xwd -root -silent > " + file.string() + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 100) return std::nullopt;
-    uint32_t header_size = be32(&data[0]), width = be32(&data[16]), height = be32(&data[20]);
-    uint32_t byte_order = be32(&data[28]), bits_per_pixel = be32(&data[44]), bytes_per_line = be32(&data[48]);
-    uint32_t colours = be32(&data[76]);
-    if (bits_per_pixel != 24 && bits_per_pixel != 32) return std::nullopt;
-    const uint32_t bytes_per_pixel = bits_per_pixel / 8;
-    if (bytes_per_line < width * bytes_per_pixel) return std::nullopt;
-    size_t offset = header_size + static_cast<size_t>(colours) * 12;
-    if (data.size() < offset + static_cast<size_t>(bytes_per_line) * height) return std::nullopt;
-    Screenshot shot;
-    shot.width = static_cast<int>(width);
-    shot.height = static_cast<int>(height);
-    shot.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = &data[offset + y * bytes_per_line + x * bytes_per_pixel];
-            uint32_t v = byte_order == 0 ? (uint32_t{p[2]} << 16) | (p[1] << 8) | p[0]
-                                         : (uint32_t{p[bytes_per_pixel - 3]} << 16) | (p[bytes_per_pixel - 2] << 8) |
-                                               p[bytes_per_pixel - 1];
-            shot.pixels[static_cast<size_t>(y) * width + x] = v & 0xFFFFFF;
-        }
-    return shot;
-}
-
-// True when the rectangle shows something other than the bare desktop: the
-// desktop's black-and-white weave is gone from at least a third of it.
-bool painted_over(const Screenshot& s, const Screenshot& desktop, int x0, int y0, int w, int h) {
-    long same = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) same += s.at(x, y) == desktop.at(x, y);
-    return same * 3 < static_cast<long>(w) * h * 2;
-}
-
-int channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
-
-bool near_colour(uint32_t rgb, int r, int g, int b, int tolerance) {
-    return std::abs(channel(rgb, 16) - r) <= tolerance && std::abs(channel(rgb, 8) - g) <= tolerance &&
-           std::abs(channel(rgb, 0) - b) <= tolerance;
-}
-
-std::string hex(uint32_t rgb) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06x", rgb);
-    return text;
-}
+using namespace real_window;
 
 // The demo's opening logo at full strength in the 640x480 client area at
 // (x0, y0): a dark gradient covering the frame, a gold ring around (320, 220)
@@ -188,148 +38,17 @@ bool logo_shown(const Screenshot& s, int x0, int y0) {
     return near_colour(s.at(x0 + 300, y0 + 240), 10, 14, 40, 24);  // inside the ring
 }
 
-class RealWindow : public ::testing::Test {
+class RealWindow : public XvfbSession {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xwd"})
-            if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-        folder_ = fresh_temp_folder("veltrane_real_window");
-        fs::create_directories(folder_ / "instance");
+        ASSERT_NO_FATAL_FAILURE(start_session("veltrane_real_window"));
+        if (IsSkipped()) return;
         content_ = copy_demo_content(folder_);
-        ASSERT_NO_FATAL_FAILURE(start_xvfb());
-    }
-
-    // Xvfb picks a free display itself and writes its number to descriptor 3
-    // once it listens there, so no other server can be the one answering.
-    void start_xvfb() {
-        int fds[2];
-        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro"}, {}, "",
-                      (folder_ / "xvfb.log").string(), fds[1]);
-        close(fds[1]);
-        ASSERT_GT(xvfb_, 0);
-        std::string number;
-        for (;;) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 20000) <= 0) break;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-        ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
-        display_ = ":" + number;
-        ASSERT_TRUE(own_server_answering());
-    }
-
-    // Our Xvfb still runs, itself holds the listening socket of the display
-    // (the abstract socket that clients try first) and answers on it.
-    bool own_server_answering() {
-        if (xvfb_ <= 0 || waitpid(xvfb_, nullptr, WNOHANG) != 0) return false;
-        if (!holds_display_socket()) return false;
-        return std::system(("DISPLAY=" + display_ + " xwininfo -root >/dev/null 2>&1").c_str()) == 0;
-    }
-
-    bool holds_display_socket() {
-        std::ifstream sockets("/proc/net/unix");
-        std::string line, wanted = "@/tmp/.X11-unix/X" + display_.substr(1);
-        std::vector<std::string> inodes;
-        while (std::getline(sockets, line)) {
-            std::istringstream fields(line);
-            std::string num, refs, protocol, flags, type, state, inode, path;
-            if (fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path && path == wanted)
-                inodes.push_back("socket:[" + inode + "]");
-        }
-        if (inodes.empty()) return false;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(xvfb_) + "/fd", error)) {
-            std::string target = fs::read_symlink(entry.path(), error).string();
-            if (std::find(inodes.begin(), inodes.end(), target) != inodes.end()) return true;
-        }
-        return false;
-    }
-
-    void TearDown() override {
-        for (pid_t pid : std::vector<pid_t>(players_))
-            if (!wait_player(pid, std::chrono::milliseconds(0))) {
-                kill(pid, SIGKILL);
-                wait_exit(pid, std::chrono::seconds(5));
-            }
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            wait_exit(xvfb_, std::chrono::seconds(5));
-        }
-        if (HasFailure()) {
-            std::ifstream log(folder_ / "player.log");
-            std::cerr << "player output:\n" << log.rdbuf() << "\n";
-        }
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     pid_t start_player() { return start_program(VT_PLAYER_EXE, content_); }
 
-    // A program on the real backend in folder, its output in player.log.
-    pid_t start_program(const std::string& exe, const fs::path& folder) {
-        pid_t pid = spawn({exe},
-                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-                           "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
-                          folder.string(), (folder_ / "player.log").string());
-        players_.push_back(pid);
-        return pid;
-    }
-
-    // Waits for a player to end; reaped players are forgotten.
-    std::optional<int> wait_player(pid_t pid, std::chrono::milliseconds timeout) {
-        std::optional<int> code = wait_exit(pid, timeout);
-        if (code) std::erase(players_, pid);
-        return code;
-    }
-
-    // The id of a window that must be there now (a fatal failure otherwise).
-    std::string window_id(const std::string& title) {
-        std::optional<TopWindow> found = find_window(display_, title);
-        EXPECT_TRUE(found.has_value()) << "no window titled " << title << "; server answering: " << own_server_answering();
-        return found ? found->id : std::string();
-    }
-
-    void key(const std::string& window, const std::string& keys) {
-        ASSERT_FALSE(window.empty());
-        std::string command = "DISPLAY=" + display_ + " xdotool key --window " + window + " " + keys;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    // Boxes the game itself shows (content the demo does not have yet) are
-    // confirmed, so that they do not hold the window thread.
-    void confirm_game_boxes() {
-        std::string tree = run_output("DISPLAY=" + display_ + " xwininfo -root -tree 2>/dev/null");
-        std::regex line("(0x[0-9a-f]+) \"([^\"]*)\"");
-        for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line); it != std::sregex_iterator(); ++it) {
-            std::string title = (*it)[2];
-            if (title == "Veltrane" || title == "\xe7\xa2\xba\xe8\xaa\x8d") continue;  // the window, the quit prompt
-            std::string command = "DISPLAY=" + display_ + " xdotool key --window " + std::string((*it)[1]) + " Return";
-            if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
-        }
-    }
-
-    std::string geometry_text() {
-        auto win = find_window(display_, "Veltrane");
-        if (!win) return "none";
-        return std::to_string(win->width) + "x" + std::to_string(win->height) + "+" + std::to_string(win->x) + "+" +
-               std::to_string(win->y);
-    }
-
-    bool geometry_is(int w, int h, int x, int y) {
-        confirm_game_boxes();
-        auto win = find_window(display_, "Veltrane");
-        return win && win->width == w && win->height == h && win->x == x && win->y == y;
-    }
-
-    fs::path folder_, content_;
-    std::string display_;
-    pid_t xvfb_ = -1;
-    std::vector<pid_t> players_;
+    fs::path content_;
 };
 
 TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {

@@ -85,11 +85,22 @@ void input_handle_event(const SDL_Event& e) {
 void input_refresh_mouse() {
     SDL_Window* w = window();
     if (w == nullptr) return;
-    int gx = 0, gy = 0;
-    Uint32 buttons = SDL_GetGlobalMouseState(&gx, &gy);
     int wx = 0, wy = 0, ww = 0, wh = 0;
     SDL_GetWindowPosition(w, &wx, &wy);
     SDL_GetWindowSize(w, &ww, &wh);
+    // Over the window the pointer is where its motion and button events put
+    // it. The desktop-wide query only learns of a move from the devices' raw
+    // motion, so a pointer placed by another program (a warp) would stay
+    // where it was: it serves only while the pointer is outside the window.
+    int gx = 0, gy = 0;
+    Uint32 buttons = 0;
+    if (SDL_GetMouseFocus() == w) {
+        buttons = SDL_GetMouseState(&gx, &gy);
+        gx += wx;
+        gy += wy;
+    } else {
+        buttons = SDL_GetGlobalMouseState(&gx, &gy);
+    }
     auto& s = input();
     std::lock_guard<std::mutex> hold(s.mutex);
     s.window_x = wx, s.window_y = wy, s.window_w = ww, s.window_h = wh;
@@ -114,7 +125,11 @@ void input_apply_warp() {
         x = r.x + s.warp_x * r.w / 640;
         y = r.y + s.warp_y * r.h / 480;
     }
-    if (w != nullptr) SDL_WarpMouseInWindow(w, x, y);
+    if (w == nullptr) return;
+    SDL_WarpMouseInWindow(w, x, y);
+    // The window's motion event of the warp is waiting by now: taking it in
+    // moves SDL's record of the pointer, which the next refresh reads.
+    SDL_PumpEvents();
 }
 
 void input_focus_changed(bool focused) {

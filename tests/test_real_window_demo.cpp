@@ -1,0 +1,357 @@
+// The demo game in the real window against the headless runner: the player is
+// driven through the demo with the pointer, clicks and keys (xdotool) to a
+// still scene, and the window's 640x480 frame must equal the frame the headless
+// runner dumps for the same scene reached on the equivalent input journal.
+// The SDL window presents the software frame unscaled (640x480 into a
+// 640x480 window, a plain copy), so the comparison allows no difference.
+//
+// Real input runs in real time, so frame numbers differ between the two runs:
+// every step waits for a state both reach and then holds still (the title with
+// its item lit, a choice waiting for the pick, a line waiting for a click).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plat_file.h"
+#include "support/real_window.h"
+#include "support/run_process.h"
+#include "vt_asm.h"
+#include "vt_movie.h"
+#include "vt_picture.h"
+
+namespace {
+
+using namespace real_window;
+
+const fs::path kDemoContent = fs::path(VT_BINARY_DIR) / "demo_content";
+constexpr int kFrameWidth = 640, kFrameHeight = 480;
+
+// A 640x480 frame, 0xRRGGBB by row.
+using Frame = std::vector<uint32_t>;
+
+std::optional<Frame> png_frame(const fs::path& file) {
+    vt_tools::RgbaImage image;
+    std::string error;
+    if (!vt_tools::read_png(file.string(), image, error) || image.width != kFrameWidth || image.height != kFrameHeight)
+        return std::nullopt;
+    Frame frame(static_cast<size_t>(kFrameWidth) * kFrameHeight);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = uint32_t{image.rgba[4 * i]} << 16 | uint32_t{image.rgba[4 * i + 1]} << 8 | image.rgba[4 * i + 2];
+    return frame;
+}
+
+Frame client_frame(const Screenshot& shot, const TopWindow& window) {
+    Frame frame(static_cast<size_t>(kFrameWidth) * kFrameHeight);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) frame[static_cast<size_t>(y) * kFrameWidth + x] = shot.at(window.x + x, window.y + y);
+    return frame;
+}
+
+// How two frames differ: the count of unequal pixels and their bounding box.
+struct Difference {
+    long pixels = 0;
+    int left = kFrameWidth, top = kFrameHeight, right = -1, bottom = -1;
+    std::string text() const {
+        if (pixels == 0) return "equal";
+        return std::to_string(pixels) + " pixels differ within x " + std::to_string(left) + "-" + std::to_string(right) +
+               ", y " + std::to_string(top) + "-" + std::to_string(bottom);
+    }
+};
+
+// Writes a frame as a PPM picture, for looking at after a failure.
+void write_ppm(const fs::path& file, const Frame& frame) {
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << kFrameWidth << ' ' << kFrameHeight << "\n255\n";
+    for (uint32_t rgb : frame) out.put(static_cast<char>(rgb >> 16)).put(static_cast<char>(rgb >> 8)).put(static_cast<char>(rgb));
+}
+
+Difference difference(const Frame& a, const Frame& b) {
+    Difference d;
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            size_t i = static_cast<size_t>(y) * kFrameWidth + x;
+            if (a[i] == b[i]) continue;
+            ++d.pixels;
+            d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+            d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+        }
+    return d;
+}
+
+// A game folder of the demo whose entries link to the built content, so that
+// its save folder (and glyph cache) is its own; entries named in own are left
+// out for the test to write.
+fs::path demo_folder(const fs::path& folder, const std::set<std::string>& own = {}) {
+    fs::create_directories(folder / "data");
+    for (const auto& entry : fs::directory_iterator(kDemoContent)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "save" || name == "data" || name == ".stamp" || own.count(name) != 0) continue;
+        fs::create_symlink(entry.path(), folder / name);
+    }
+    for (const auto& entry : fs::directory_iterator(kDemoContent / "data"))
+        fs::create_symlink(entry.path(), folder / "data" / entry.path().filename());
+    return folder;
+}
+
+struct Dump {
+    int frame;
+    std::string name;
+};
+
+class RealWindowDemo : public XvfbSession {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(start_session("veltrane_real_window_demo"));
+        if (IsSkipped()) return;
+        ASSERT_TRUE(fs::is_directory(kDemoContent)) << "the demo content is built with the program";
+    }
+
+    // The headless runner on journal in folder; the dumped frames by name.
+    std::vector<Frame> headless_frames(const fs::path& folder, int frames, const std::string& journal,
+                                       const std::vector<Dump>& dumps) {
+        const fs::path journal_file = folder_ / "journal.txt";
+        std::ofstream(journal_file) << journal;
+        std::string command = shell_quote(VT_HEADLESS_EXE) + " --frames " + std::to_string(frames) + " --journal " +
+                              shell_quote(journal_file.string());
+        for (const Dump& d : dumps)
+            command += " --dump-frame " + std::to_string(d.frame) + ":" + shell_quote((folder_ / (d.name + ".png")).string());
+        ProcessResult run = run_process(command + " " + shell_quote(folder.string()), true);
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {  // the quit prompt that ends the run is the only box
+            if (line.rfind("[message box] ", 0) == 0) {
+                EXPECT_NE(line.find("Veltrane を終了しますか？"), std::string::npos) << line;
+            }
+        }
+        std::vector<Frame> out;
+        for (const Dump& d : dumps) {
+            std::optional<Frame> frame = png_frame(folder_ / (d.name + ".png"));
+            EXPECT_TRUE(frame.has_value()) << "the headless frame " << d.frame << " (" << d.name << ")\n" << run.output;
+            out.push_back(frame.value_or(Frame(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0)));
+        }
+        return out;
+    }
+
+    // Starts the player in folder and waits for its centred window.
+    void start_window_player(const fs::path& folder) {
+        ASSERT_GT(start_program(VT_PLAYER_EXE, folder), 0);
+        ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }, std::chrono::seconds(30)))
+            << "the window; now: " << geometry_text();
+        std::optional<TopWindow> found = find_window(display_, "Veltrane");
+        ASSERT_TRUE(found.has_value());
+        window_ = *found;
+        // Without a window manager the keyboard goes to the window given the focus.
+        ASSERT_NO_FATAL_FAILURE(xdotool("windowfocus --sync " + window_.id));
+    }
+
+    void xdotool(const std::string& arguments) {
+        std::string command = "DISPLAY=" + display_ + " xdotool " + arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // The pointer to a place of the 640x480 frame.
+    void point_at(int x, int y) {
+        xdotool("mousemove --sync " + std::to_string(window_.x + x) + " " + std::to_string(window_.y + y));
+    }
+
+    // The game reads the buttons and keys once a frame step, so a press is
+    // held for a quarter of a second, as a hand does, to be seen at any pace.
+    void click() { xdotool("mousedown 1 sleep 0.25 mouseup 1"); }
+    void press(const std::string& key) { xdotool("keydown " + key + " sleep 0.25 keyup " + key); }
+
+    // The window's frame now, or nothing when the screen cannot be read.
+    std::optional<Frame> window_frame() {
+        std::optional<Screenshot> shot = screenshot(display_, folder_ / "window.xwd");
+        if (!shot || shot->width < window_.x + kFrameWidth || shot->height < window_.y + kFrameHeight) return std::nullopt;
+        return client_frame(*shot, window_);
+    }
+
+    // Waits until the window shows one of the wanted frames exactly; its index,
+    // or -1 with a failure telling the closest miss.
+    int wait_for_frame(const std::vector<Frame>& wanted, const std::string& what,
+                       std::chrono::seconds timeout = std::chrono::seconds(60)) {
+        int found = -1;
+        Difference closest;
+        closest.pixels = -1;
+        Frame closest_frame;
+        eventually(
+            [&] {
+                std::optional<Frame> now = window_frame();
+                if (!now) return false;
+                for (size_t i = 0; i < wanted.size(); ++i) {
+                    Difference d = difference(*now, wanted[i]);
+                    if (d.pixels == 0) {
+                        found = static_cast<int>(i);
+                        return true;
+                    }
+                    if (closest.pixels < 0 || d.pixels < closest.pixels) closest = d, closest_frame = *now;
+                }
+                return false;
+            },
+            timeout);
+        if (found >= 0) return found;
+        // The closest window frame stays for a look (the test's folder goes).
+        fs::path kept = fs::path(testing::TempDir()) / ("real_window_demo_" + std::to_string(getpid()) + ".ppm");
+        if (!closest_frame.empty()) write_ppm(kept, closest_frame);
+        ADD_FAILURE() << what << ": the window never showed the headless frame; closest: " << closest.text() << " ("
+                      << kept.string() << ")";
+        return found;
+    }
+
+    // Ends the player as a confirmed quit does.
+    void end_player() {
+        for (pid_t pid : std::vector<pid_t>(players_)) {
+            kill(pid, SIGTERM);
+            EXPECT_EQ(wait_player(pid, std::chrono::seconds(20)), std::optional<int>(0));
+        }
+    }
+
+    TopWindow window_;
+};
+
+// Pointer places in the 640x480 frame: "new game" on the title and the first
+// row of a choice list (the two overlap, so the pointer moves once the title
+// has been left).
+constexpr int kNewGameX = 230, kNewGameY = 355;
+constexpr int kFirstRowX = 100, kFirstRowY = 355;
+
+// From the title through the prologue and chapter 1 with Ctrl held to the first
+// choice (Mio asking where to search, the first row lit under the pointer),
+// then the beach picked: Sota's first line there waits for a click. Each
+// still scene in the window equals the headless frame of the same scene.
+TEST_F(RealWindowDemo, ScenesOfTheStoryEqualTheHeadlessFrames) {
+    const fs::path headless = demo_folder(folder_ / "headless");
+    // Mio blinks at random moments and the wait icon flips every 20 frames:
+    // each scene has its still frames, one of which the window must show.
+    std::ostringstream journal;
+    journal << "1 move " << kNewGameX << ' ' << kNewGameY << '\n'
+            << "600 press left\n615 release left\n"                              // new game
+            << "630 move " << kFirstRowX << ' ' << kFirstRowY << '\n'            // over the first row
+            << "640 key down LCONTROL\n1300 key up LCONTROL\n"                   // skip to the choice
+            << "1400 press left\n1415 release left\n";                            // the beach
+    std::vector<Frame> frames = headless_frames(headless, 1800, journal.str(),
+                                                {{590, "title"}, {900, "choice"}, {1490, "beach_line"}, {1510, "beach_line_flipped"}});
+    ASSERT_FALSE(HasFailure());
+
+    const fs::path window = demo_folder(folder_ / "window");
+    if (fs::exists(headless / "font.bin")) fs::create_symlink(headless / "font.bin", window / "font.bin");
+    ASSERT_NO_FATAL_FAILURE(start_window_player(window));
+    ASSERT_NO_FATAL_FAILURE(point_at(kNewGameX, kNewGameY));
+    ASSERT_GE(wait_for_frame({frames[0]}, "the title, new game lit"), 0);
+    ASSERT_NO_FATAL_FAILURE(click());
+    ASSERT_NO_FATAL_FAILURE(point_at(kFirstRowX, kFirstRowY));
+    ASSERT_NO_FATAL_FAILURE(xdotool("keydown Control_L"));
+    ASSERT_GE(wait_for_frame({frames[1]}, "the first choice, the first row lit"), 0);
+    ASSERT_NO_FATAL_FAILURE(xdotool("keyup Control_L"));
+    ASSERT_NO_FATAL_FAILURE(click());
+    ASSERT_GE(wait_for_frame({frames[2], frames[3]}, "Sota's first line on the beach"), 0);
+    end_player();
+}
+
+// The movie of a long test film over the whole frame: which frame of the
+// pattern the window shows (found near the light square's left edge on the
+// middle row), or -1 when the window shows no frame of it. The film is coded
+// lossily: the match is on the mean difference, as in the golden frame test
+// (a moving square's edges differ much in single pixels, between frames).
+int movie_frame_shown(const Frame& frame, const vt_tools::MovieOptions& film) {
+    const int row = kFrameHeight / 2, box = film.height / 4;
+    int left = -1, run = 0;
+    for (int x = 0; x < kFrameWidth && left < 0; ++x) {
+        run = near_colour(frame[static_cast<size_t>(row) * kFrameWidth + x], 0xF0, 0xE8, 0xC0, 40) ? run + 1 : 0;
+        if (run == box * 3 / 4) left = x + 1 - run;
+    }
+    if (left < 0) return -1;
+    const int estimate = left * (film.frames - 1) / (film.width - box);
+    int best = -1;
+    double best_error = 3.0;
+    for (int k = std::max(0, estimate - 4); k <= std::min(film.frames - 1, estimate + 4); ++k) {
+        double error = 0;
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 0; x < kFrameWidth; ++x) {
+                uint32_t want = vt_tools::movie_pattern_rgb(film, k, x, y), got = frame[static_cast<size_t>(y) * kFrameWidth + x];
+                for (int shift : {16, 8, 0}) error += std::abs(channel(want, shift) - channel(got, shift));
+            }
+        error /= kFrameWidth * kFrameHeight * 3.0;
+        if (error < best_error) best = k, best_error = error;
+    }
+    return best;
+}
+
+// A game whose script plays the movie and then shows a picture waiting for a
+// click; the movie is a 40-second film, so that Enter ends it well before its end.
+TEST_F(RealWindowDemo, MoviePlaysInTheWindowAndEnterEndsIt) {
+    vt_tools::MovieOptions film;
+    film.frames = 40 * film.fps;
+    std::string error;
+    ASSERT_TRUE(vt_tools::encode_movie((folder_ / "MOV00001.MPG").string(), film, error)) << error;
+    std::vector<u8> script;
+    ASSERT_TRUE(vt_assemble("movie 1\nbg 3\nfade_in 500\nwait_input\nend", script, error)) << error;
+    auto movie_game = [&](const fs::path& folder) {
+        demo_folder(folder, {"MOV00001.MPG"});
+        fs::create_symlink(folder_ / "MOV00001.MPG", folder / "MOV00001.MPG");
+        fs::create_directories(folder / "data" / "TAK");
+        EXPECT_TRUE(plat_write_all((folder / "data" / "TAK" / "TAK00001.BIN").string(), script.data(), script.size()));
+        return folder;
+    };
+    const fs::path headless = movie_game(folder_ / "headless");
+    std::ostringstream journal;
+    journal << "1 move " << kNewGameX << ' ' << kNewGameY << '\n'
+            << "600 press left\n615 release left\n"    // new game: the movie
+            << "800 key down RETURN\n815 key up RETURN\n";  // ends it
+    // The film's own frames are not frame steps' frames (those draw nothing
+    // while it plays), so the headless run gives the title and the picture
+    // after it; the window's film frames are checked against the pattern.
+    std::vector<Frame> frames = headless_frames(headless, 1100, journal.str(), {{590, "title"}, {1050, "after_movie"}});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_LT(movie_frame_shown(frames[1], film), 0);
+
+    const fs::path window = movie_game(folder_ / "window");
+    if (fs::exists(headless / "font.bin")) fs::create_symlink(headless / "font.bin", window / "font.bin");
+    ASSERT_NO_FATAL_FAILURE(start_window_player(window));
+    ASSERT_NO_FATAL_FAILURE(point_at(kNewGameX, kNewGameY));
+    ASSERT_GE(wait_for_frame({frames[0]}, "the title, new game lit"), 0);
+    ASSERT_NO_FATAL_FAILURE(click());
+    // The film runs: the window shows its frames, later ones as time goes on.
+    std::set<int> shown;
+    int last = -1, screenshots = 0;
+    Frame other;  // the last screenshot that showed no frame of the film
+    bool seen = eventually(
+        [&] {
+            std::optional<Frame> now = window_frame();
+            if (!now) return false;
+            ++screenshots;
+            int k = movie_frame_shown(*now, film);
+            if (k < 0) {
+                other = *now;
+                return false;
+            }
+            EXPECT_GE(k, last - 2) << "the film goes forward";  // neighbours may swap in the match
+            last = k;
+            shown.insert(k);
+            return shown.size() >= 3;
+        },
+        std::chrono::seconds(30));
+    if (!seen) {
+        fs::path kept = fs::path(testing::TempDir()) / ("real_window_demo_" + std::to_string(getpid()) + ".ppm");
+        if (!other.empty()) write_ppm(kept, other);
+        FAIL() << "frames of the film in the window: " << shown.size() << " (the last " << last << ") in " << screenshots
+               << " screenshots; a screenshot without the film: " << (other.empty() ? "none" : kept.string());
+    }
+    ASSERT_FALSE(HasFailure());
+    ASSERT_LT(last, film.frames / 4) << "the film is still in its first quarter";
+    ASSERT_NO_FATAL_FAILURE(press("Return"));
+    ASSERT_GE(wait_for_frame({frames[1]}, "the picture after the movie", std::chrono::seconds(20)), 0);
+    end_player();
+}
+
+}  // namespace
