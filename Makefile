@@ -32,8 +32,10 @@ test-asan: deps
 		ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer (clang) over the tests that run threads: the window and game
-# threads of whole runs, the sound worker, the glyph cache thread, the timers.
-TSAN_SUITES = AppRun|AppStartup|AppQuestions|AppDisplayMode|FrameStep|GlyphCache|GlyphCacheBuild|GlyphDrawer|GlyphTextures|SoundChannels|SoundLevel|OggStream|SdlSoundOutput|VmInterp|VmFlow|DemoEndToEnd|HeadlessRunner|Frames|FrameRender|SaveFileTest|SystemFileTest
+# threads of whole runs, the sound worker, the glyph cache thread, the timers,
+# the particle ticks against the frame render, the movie player, the closing
+# slideshow and the window core's queue and timers.
+TSAN_SUITES = AppRun|AppStartup|AppQuestions|AppDisplayMode|FrameStep|GlyphCache|GlyphCacheBuild|GlyphDrawer|GlyphTextures|SoundChannels|SoundLevel|OggStream|SdlSoundOutput|VmInterp|VmFlow|DemoEndToEnd|HeadlessRunner|Frames|FrameRender|SaveFileTest|SystemFileTest|Particles|Movie|MovieEndToEnd|Slideshow|WindowCore
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_COMMON) $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_TSAN=ON -DVELTRANE_BENCH=OFF
 	cmake --build build-tsan --target veltrane_tests -j $(JOBS)

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/app_main.h"
 #include "app/app_save_file.h"
 #include "app/app_system_file.h"
 #include "content/arc_content_table.h"
 #include "content/arc_loader.h"
 #include "plat_file.h"
+#include "script/vm_restore.h"
+#include "testing/plat_headless.h"
 #include "vt_anim.h"
 #include "vt_lzs.h"
 #include "vt_ogg.h"
@@ -152,6 +155,66 @@ void game_files(const fs::path& scratch) {
     fs::remove_all(scratch);
 }
 
+// A load target's input: the road byte (0 a save slot, 1 the quick slot, 2
+// rollback) and a save file holding the record.
+void put_record(const std::string& name, const GameState& record) {
+    SaveRecord file{};
+    std::memcpy(file.text, "seed", 5);
+    file.game_state = record;
+    const auto* bytes = reinterpret_cast<const u8*>(&file);
+    put("fuzz_save", name, std::vector<u8>(bytes, bytes + sizeof file));
+    for (u8 road = 0; road < 3; ++road) {
+        std::vector<u8> input{road};
+        input.insert(input.end(), bytes, bytes + sizeof file);
+        put("fuzz_save_restore", name + "_road" + std::to_string(road), input);
+    }
+}
+
+// The demo played on the headless backend as a player would: New game, a click
+// every six frames (the pointer on the first or second row of each choice list
+// once the story has begun), Home (quick save) at save_frame. The quick slot
+// and the rollback snapshots the run made are records the game itself wrote.
+void demo_saves(const std::string& content, const fs::path& scratch) {
+    fs::create_directories(scratch / "data");
+    for (const auto& entry : fs::directory_iterator(content)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "save" || name == "data" || name[0] == '.') continue;
+        fs::create_symlink(entry.path(), scratch / name);
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(content) / "data"))
+        fs::create_symlink(entry.path(), scratch / "data" / entry.path().filename());
+    plat_set_game_folder(scratch.string());
+    struct Play {
+        int row;
+        u32 save_frame;
+    };
+    const Play plays[] = {{0, 450}, {0, 650}, {1, 1200}, {0, 2000}};
+    for (const Play& play : plays) {
+        std::string journal = "1 move 230 355\n";
+        for (u32 frame = 10; frame + 20 < play.save_frame; frame += 6) {
+            if (frame == 400) journal += "400 move 100 " + std::to_string(355 + 26 * play.row) + "\n";
+            journal += std::to_string(frame) + " press left\n" + std::to_string(frame + 2) + " release left\n";
+        }
+        journal += std::to_string(play.save_frame) + " key down HOME\n" + std::to_string(play.save_frame + 1) + " key up HOME\n";
+        HeadlessConfig config;
+        std::string error;
+        if (!headless_parse_journal(journal, config.events, error)) {
+            std::fprintf(stderr, "vt_fuzz_seeds: journal: %s\n", error.c_str());
+            std::exit(1);
+        }
+        config.frame_limit = play.save_frame + 10;
+        config.capture_sound = false;
+        headless_configure(config);
+        g_quick_slot_valid = 0;
+        app_run();
+        const std::string name = "demo_frame" + std::to_string(play.save_frame);
+        if (g_quick_slot_valid == 1) put_record(name + "_quick", g_quick_slot);
+        if (g_rollback_count > 0) put_record(name + "_rollback", g_rollback_ring[g_rollback_count - 1]);
+    }
+    plat_set_game_folder("");
+    fs::remove_all(scratch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +230,7 @@ int main(int argc, char** argv) {
     tool_sounds();
     tool_blocks();
     game_files(g_out / ".scratch");
+    demo_saves(fs::absolute(argv[1]).string(), g_out / ".demo");
     std::printf("vt_fuzz_seeds: %d seeds in %s\n", g_written, g_out.c_str());
     return 0;
 }

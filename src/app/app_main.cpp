@@ -3,6 +3,7 @@
 #include "app/app_main.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/app_display_mode.h"
 #include "app/app_frame.h"
@@ -113,11 +114,21 @@ void join_font_thread() {
     g_font_thread = nullptr;
 }
 
-// The glyph-cache thread of a start-up that failed after starting it is
-// joined when the program ends.
-struct FontThreadCleanup {
-    ~FontThreadCleanup() { join_font_thread(); }
-} g_font_thread_cleanup;
+// The glyph-cache thread of a start-up that failed after starting it (app_init
+// called without app_run) is joined when the program ends. The join is an exit
+// handler registered when the first thread starts, so it runs before the
+// destructors of every static object made before then. A static object's own
+// destructor would run only after the statics made on first use during the run
+// and after the exit handlers registered meanwhile, which the thread may still
+// be using.
+void join_font_thread_at_exit() { join_font_thread(); }
+
+void start_font_thread() {
+    static const bool joined_at_exit = std::atexit(join_font_thread_at_exit) == 0;
+    (void)joined_at_exit;
+    join_font_thread();  // one left by an earlier start-up in this process
+    g_font_thread = plat_thread_start(txt_font_cache_thread);
+}
 
 // A question asked by the game thread: Yes stores 1, anything else 0.
 void ask(const char* text, const char* caption, std::atomic<s32>& answer) {
@@ -217,8 +228,7 @@ int app_init() {
                             kClientWidth, kClientHeight))
         return APP_INIT_WINDOW;
     // 7. The glyph cache builds itself meanwhile.
-    join_font_thread();  // one left by an earlier start-up in this process
-    g_font_thread = plat_thread_start(txt_font_cache_thread);
+    start_font_thread();
     // 8.
     g_adjusted_rect = plat_window_adjust_rect(kClientWidth, kClientHeight, PlatWindowStyle::captioned);
     // 9.

@@ -57,13 +57,6 @@ bool restore_point_clears_flag() {
     return unit[0] == TOKEN_MESSAGE_TEXT || (unit[0] == TOKEN_COMMAND && unit[1] == kOpcodeChoice);
 }
 
-void rebuild_after_load(int fade_frames) {
-    vm_fs_prepare_restore();
-    vm_restore_screen();
-    gfx_fade_in_from_black(fade_frames);
-    if (g_game_state.fs_mode == 1 || !restore_point_clears_flag()) g_restore_flag = 0;
-}
-
 void run_command(u32 start) {
     const u8* unit = g_script_code + start;
     u8 opcode = unit[1];
@@ -129,7 +122,7 @@ void game_thread_body() {
         if (first_pass) txt_create_glyph_textures();
         first_pass = false;
         ui_run_title_loop();
-        if (g_restore_flag == 1) rebuild_after_load(10);
+        if (g_restore_flag == 1) vm_rebuild_after_load(10);
         vm_run_units();
         return_to_title();
     }
@@ -145,10 +138,17 @@ void vm_require_script_bytes(u32 offset, u32 count) {
                         g_script_size);
 }
 
+void vm_rebuild_after_load(int fade_frames) {
+    vm_fs_prepare_restore();
+    vm_restore_screen();
+    gfx_fade_in_from_black(fade_frames);
+    if (g_game_state.fs_mode == 1 || !restore_point_clears_flag()) g_restore_flag = 0;
+}
+
 void vm_run_units() {
     while (g_return_to_title != 1) {
         run_one_unit();
-        if (g_restore_flag == 1) rebuild_after_load(30);
+        if (g_restore_flag == 1) vm_rebuild_after_load(30);
     }
 }
 

@@ -43,6 +43,9 @@ void vm_tick_frame_counters();
 void vm_show_opening_logo();
 // Runs units until a command asks to return to the title.
 void vm_run_units();
+// After a load (g_restore_flag set): the screen rebuilt from the record and
+// faded in over fade_frames (10 after the title, 30 in the game).
+void vm_rebuild_after_load(int fade_frames);
 // Frees the script buffer (shutdown).
 void vm_free_script();
 

@@ -83,20 +83,6 @@ void save_into(int slot) {
     vm_wait_frames(2);
 }
 
-// 0 when the slot's game replaced the live one; -1 when it could not be read
-// or was refused (the live game is then as it was).
-int load_from(int slot) {
-    std::memcpy(&g_live_before_load, &g_game_state, sizeof g_game_state);
-    if (app_load_save_slot(slot) != 0) {
-        ui_show_message_picture(kLoadFailedMessage);
-        return -1;
-    }
-    // The file's record waits aside until it has passed the check.
-    std::memcpy(&g_loaded_record, &g_game_state, sizeof g_game_state);
-    std::memcpy(&g_game_state, &g_live_before_load, sizeof g_game_state);
-    return vm_adopt_record(g_loaded_record) ? 0 : -1;
-}
-
 // Moves the row or page by the first key the pressed word holds; true when the
 // screen is to be left, with *result set.
 bool handle_keys(u32 pressed, int* result) {
@@ -118,7 +104,7 @@ bool handle_keys(u32 pressed, int* result) {
         if (g_save_screen_mode == 0) {
             save_into(slot);
         } else if (g_save_slot_labels[g_row].used != 0) {
-            *result = load_from(slot);
+            *result = ui_load_save_slot(slot);
             return true;
         }
     }
@@ -167,6 +153,18 @@ void restore_menu_backups_and_fade_in() {
 }
 
 }  // namespace
+
+int ui_load_save_slot(int slot) {
+    std::memcpy(&g_live_before_load, &g_game_state, sizeof g_game_state);
+    if (app_load_save_slot(slot) != 0) {
+        ui_show_message_picture(kLoadFailedMessage);
+        return -1;
+    }
+    // The file's record waits aside until it has passed the check.
+    std::memcpy(&g_loaded_record, &g_game_state, sizeof g_game_state);
+    std::memcpy(&g_game_state, &g_live_before_load, sizeof g_game_state);
+    return vm_adopt_record(g_loaded_record) ? 0 : -1;
+}
 
 void ui_to_fullwidth(char* text, int capacity) {
     if (text == nullptr || capacity <= 0) return;

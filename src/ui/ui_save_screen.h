@@ -21,6 +21,11 @@ extern SaveSlotLabel g_save_slot_labels[kSaveRowsPerPage];
 int ui_run_save_load_screen(int mode);
 int ui_open_save_screen_from_menu();
 int ui_open_load_screen_from_menu(int mode);  // mode 0 from the title, 1 from the system menu
+// The load of one slot (0-44) as the load screen does it: the file read, its
+// record checked and only then made the live game. 0 when it replaced the live
+// game; -1 when it could not be read or was refused (the load-failure picture
+// shown, the live game as it was).
+int ui_load_save_slot(int slot);
 // Reads the five slots of a page (0-8) into g_save_slot_labels.
 void ui_build_save_slot_page(int page);
 // Draws the page tabs, the row frames (row lit; -1 none) and the last-save

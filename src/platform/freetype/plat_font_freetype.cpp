@@ -27,7 +27,17 @@ struct FontFace {
 };
 
 // Fontconfig is not safe for concurrent first use; the list is built under a lock.
+// Its release at exit takes the same lock, so it never tears the configuration
+// down under a lookup of the glyph-cache thread (a failed start-up may leave
+// that thread running while the program ends); lookups after it find nothing.
 std::mutex g_fc_mutex;
+bool g_fc_released = false;  // guarded by g_fc_mutex
+
+void release_fontconfig_at_exit() {
+    std::lock_guard<std::mutex> guard(g_fc_mutex);
+    FcFini();
+    g_fc_released = true;
+}
 
 std::string truncated_name(const char* name) {
     std::string s = name == nullptr ? "" : name;
@@ -42,10 +52,10 @@ std::vector<FontFace> japanese_faces() {
     static const bool initialised = [] {
         if (!FcInit()) return false;
         // Fontconfig keeps its configuration until FcFini; release it at exit.
-        std::atexit([] { FcFini(); });
+        std::atexit(release_fontconfig_at_exit);
         return true;
     }();
-    if (!initialised) return faces;
+    if (!initialised || g_fc_released) return faces;
     FcPattern* pattern = FcPatternCreate();
     FcLangSet* langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
@@ -103,6 +113,7 @@ bool fallback_face(FontFace& out) {
         return true;
     }
     std::lock_guard<std::mutex> guard(g_fc_mutex);
+    if (g_fc_released) return false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
     if (pattern == nullptr) return false;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);

@@ -1,0 +1,72 @@
+// Loaded game records: any bytes as a save slot's file, the quick slot or a
+// rollback snapshot, taken by the game's own load path over the demo content.
+// A refused record leaves the live game as it was; an accepted one becomes the
+// live game byte for byte and the screen is rebuilt from it on the headless
+// backend, then the story runs on from its restore point for a frame budget.
+//
+// The first byte picks the road (0 a save slot, 1 the quick slot, 2 rollback);
+// the rest is a save file, whose game part is the record of the other two.
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_save_file.h"
+#include "fuzz_game_thread.h"
+#include "plat_file.h"
+#include "ui/ui_save_screen.h"
+
+namespace {
+
+// The rebuild's fade-in and a second of the story after it.
+constexpr u32 kFrameBudget = 80;
+
+enum Road : u8 { ROAD_SAVE_SLOT, ROAD_QUICK_SLOT, ROAD_ROLLBACK, ROAD_COUNT };
+
+char g_path[kSavePathCapacity];
+
+// The game thread's part: a live game from script 1, the record taken by the
+// road's own load, then the rebuild and the story as the interpreter runs them.
+void load_and_play(Road road, const u8* file, size_t file_size) {
+    vm_reset_game();
+    const GameState live = g_game_state;
+    const bool whole_file = file_size == sizeof(SaveRecord);
+    const u8* record = file + offsetof(SaveRecord, game_state);
+    bool adopted = false;
+    if (road == ROAD_SAVE_SLOT) {
+        adopted = ui_load_save_slot(0) == 0;
+        if (adopted) g_restore_flag = 1;
+    } else if (whole_file && road == ROAD_QUICK_SLOT) {
+        std::memcpy(&g_quick_slot, record, sizeof g_quick_slot);
+        g_quick_slot_valid = 1;
+        vm_quick_load();
+        adopted = g_restore_flag == 1;
+    } else if (whole_file) {
+        std::memcpy(&g_rollback_ring[0], record, sizeof(GameState));
+        g_rollback_count = 1;
+        adopted = vm_rollback_pop() == 1;
+    }
+    if (!adopted) {
+        if (std::memcmp(&g_game_state, &live, sizeof live) != 0) std::abort();  // a refused record changed the game
+        return;
+    }
+    if (!whole_file || std::memcmp(&g_game_state, record, sizeof g_game_state) != 0) std::abort();
+    vm_rebuild_after_load(10);
+    vm_run_units();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vt_fuzz::start_game_backend("save_restore", kFrameBudget);
+    if (app_build_save_path(g_path, sizeof g_path, 1) != 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+    if (size < 1 || size > 1 + 2 * sizeof(SaveRecord)) return -1;
+    const Road road = static_cast<Road>(data[0] % ROAD_COUNT);
+    const u8* file = data + 1;
+    const size_t file_size = size - 1;
+    if (!plat_write_all(g_path, file, file_size)) std::abort();
+    vt_fuzz::run_game_thread([&] { load_and_play(road, file, file_size); });
+    return 0;
+}
