@@ -284,6 +284,60 @@ TEST(SoftRaster, FastRectanglesGiveTheSamePixelsAsTriangles) {
     soft::g_fast_rectangles = true;
 }
 
+// Bit x of word x / 64 of row y: texel (x, y) is opaque.
+std::vector<u64> opaque_mask(const std::vector<u32>& texels) {
+    std::vector<u64> mask(256 * 4, 0);
+    for (size_t i = 0; i < texels.size(); ++i)
+        if (texels[i] >> 24 == 255) mask[i / 64] |= 1ull << (i % 64);
+    return mask;
+}
+
+// A clear left pending while opaque quads cover rows gives the pixels of a
+// clear made first, whatever the frame held before.
+TEST(SoftRaster, LazyClearGivesThePixelsOfAClearMadeFirst) {
+    std::mt19937 rng(777);
+    std::vector<u32> solid(256 * 256), picture(256 * 256);
+    for (u32& t : solid) t = 0xFF000000u | (rng() & 0xFFFFFF);
+    for (size_t i = 0; i < picture.size(); ++i)  // opaque columns with clear and soft ones between
+        picture[i] = (i % 256 < 100 ? 255u : i % 256 < 150 ? 0u : rng() & 255) << 24 | (rng() & 0xFFFFFF);
+    const std::vector<u64> solid_mask = opaque_mask(solid), picture_mask = opaque_mask(picture);
+    constexpr u32 kClear = 0xFF204060u;
+    auto coord = [&rng](int range) { return static_cast<float>(static_cast<int>(rng() % (range * 2)) - 2) / 2.0f; };
+    for (int round = 0; round < 500; ++round) {
+        Canvas eager, lazy;
+        for (u32& p : eager.pixels) p = kClear;
+        for (u32& p : lazy.pixels) p = rng();
+        soft::PendingClear pending;
+        soft::pending_clear_start(pending, kClear, kH);
+        soft::RasterTarget lazy_target = lazy.target();
+        lazy_target.pending = &pending;
+        const int quads = 1 + static_cast<int>(rng() % 6);
+        for (int k = 0; k < quads; ++k) {
+            V q[4];
+            float l = coord(kW), t = coord(kH);
+            float r = l + 0.5f + static_cast<float>(rng() % 24) / 2.0f, b = t + 0.5f + static_cast<float>(rng() % 16) / 2.0f;
+            float u0 = static_cast<float>(rng() % 200) / 256.f, v0 = static_cast<float>(rng() % 200) / 256.f;
+            float u1 = rng() % 2 == 0 ? u0 + (r - l) / 256.f : u0 + static_cast<float>(rng() % 40) / 256.f;
+            const u32 alphas[] = {255, 255, 128, 0};
+            u32 colour = alphas[rng() % 4] << 24 | (rng() % 2 == 0 ? 0xFFFFFFu : rng() & 0xFFFFFF);
+            make_quad(q, l, t, r, b, colour, u0, v0, u1, v0 + (b - t) / 256.f);
+            if (rng() % 5 == 0) q[3].x += 1.5f;  // not a rectangle: the triangle path
+            if (rng() % 6 == 0) q[1].diffuse = q[3].diffuse = 0xFFFFFFFFu;  // graded along x
+            soft::RasterState state;
+            state.blend = rng() % 6 != 0;
+            const int kind = static_cast<int>(rng() % 3);
+            const u32* texels = kind == 0 ? nullptr : kind == 1 ? solid.data() : picture.data();
+            soft::RasterState lazy_state = state;
+            lazy_state.opaque_texels = kind == 0 ? nullptr : kind == 1 ? solid_mask.data() : picture_mask.data();
+            draw_quad(eager, q, texels, state);
+            draw_quad(lazy, q, texels, lazy_state, &lazy_target);
+        }
+        soft::pending_clear_settle_all(pending, lazy.pixels.data(), kW);
+        ASSERT_EQ(lazy.pixels, eager.pixels) << "round " << round;
+        EXPECT_EQ(pending.pending_rows, 0);
+    }
+}
+
 TEST(SoftRaster, SkipsIndicesPastTheVertices) {
     Canvas c;
     V v[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 8, 0, 1, 0xFFFFFFFFu, 0, 0}};

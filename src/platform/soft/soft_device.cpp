@@ -18,6 +18,11 @@ void set_default_states(PlatDevice* d) {
     d->render_states[PLAT_RS_ZENABLE] = 1;
 }
 
+u32* settled_back_buffer(PlatDevice* device) {
+    pending_clear_settle_all(device->clear, device->back_buffer.data(), kFrameWidth);
+    return device->back_buffer.data();
+}
+
 }  // namespace soft
 
 namespace {
@@ -44,7 +49,8 @@ bool plat_device_set_viewport(PlatDevice* device, const PlatViewport* viewport) 
 
 bool plat_device_clear(PlatDevice* device, u32 flags, u32 argb, float, u32) {
     if (device == nullptr) return false;
-    if (flags & PLAT_CLEAR_TARGET) std::fill(device->back_buffer.begin(), device->back_buffer.end(), argb);
+    // Carried out row by row as drawing goes: pixels that an opaque picture covers are never cleared.
+    if (flags & PLAT_CLEAR_TARGET) soft::pending_clear_start(device->clear, argb, kFrameHeight);
     return true;
 }
 
@@ -89,6 +95,7 @@ bool plat_device_draw_indexed_up(PlatDevice* device, u32 primitive_type, u32, u3
     target.clip_y0 = static_cast<int>(device->viewport.y);
     target.clip_x1 = static_cast<int>(device->viewport.x + device->viewport.width);
     target.clip_y1 = static_cast<int>(device->viewport.y + device->viewport.height);
+    target.pending = &device->clear;
     soft::RasterState state;
     state.blend = blending(device);
     state.cull = device->render_states[PLAT_RS_CULLMODE];
@@ -97,6 +104,7 @@ bool plat_device_draw_indexed_up(PlatDevice* device, u32 primitive_type, u32, u3
         return true;
     }
     std::lock_guard<std::mutex> hold(device->texture->mutex);
+    state.opaque_texels = soft::texture_opaque_texels(device->texture);
     soft::draw_triangles(target, state, soft::texture_texels(device->texture), vertices, stride, vertex_count,
                          indices, triangle_count);
     return true;
@@ -104,9 +112,9 @@ bool plat_device_draw_indexed_up(PlatDevice* device, u32 primitive_type, u32, u3
 
 bool plat_device_present(PlatDevice* device) {
     if (device == nullptr || soft::take_failure(&HeadlessDeviceConfig::present_failures)) return false;
-    if (soft::PresentObserver observer = soft::present_observer())
-        observer(device->back_buffer.data(), kFrameWidth, kFrameHeight);
-    plat_present_frame(device->back_buffer.data());
+    const u32* frame = soft::settled_back_buffer(device);
+    if (soft::PresentObserver observer = soft::present_observer()) observer(frame, kFrameWidth, kFrameHeight);
+    plat_present_frame(frame);
     return true;
 }
 
@@ -121,5 +129,5 @@ bool plat_device_reset(PlatDevice* device, const PlatPresentParams* params) {
 }
 
 u32* plat_device_back_buffer(PlatDevice* device) {
-    return device != nullptr ? device->back_buffer.data() : nullptr;
+    return device != nullptr ? soft::settled_back_buffer(device) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat_device.h"
+#include "soft/soft_pending_clear.h"
 
 struct PlatAdapter {
     int unused = 0;
@@ -16,6 +17,7 @@ struct PlatTexture {
     std::mutex mutex;             // held from lock to unlock, and while a draw reads the texels
     std::vector<u8> bits;         // 256 rows in the texture's own format
     std::vector<u32> argb;        // the texels as ARGB for drawing (refreshed at unlock)
+    std::vector<u64> opaque;      // per row 4 words, bit x: texel x has alpha 255 (refreshed at unlock)
     bool locked = false;
 };
 
@@ -30,11 +32,15 @@ struct PlatDevice {
     PlatTexture* texture = nullptr;
     u32 fvf = 0;
     std::vector<u32> back_buffer = std::vector<u32>(kFrameWidth * kFrameHeight, 0);
+    soft::PendingClear clear;  // the last clear, where drawing has not yet settled it
 };
 
 namespace soft {
 // Puts the render states back to the device's defaults (creation and reset).
 void set_default_states(PlatDevice* device);
-// The texels of a texture for drawing; the texture's mutex must be held.
+// The texels of a texture for drawing and which of them are opaque; the texture's mutex must be held.
 const u32* texture_texels(PlatTexture* texture);
+const u64* texture_opaque_texels(PlatTexture* texture);
+// The back buffer with every pending clear carried out.
+u32* settled_back_buffer(PlatDevice* device);
 }

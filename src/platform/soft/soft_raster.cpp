@@ -4,6 +4,8 @@
 
 #include "soft/soft_spans.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,7 +42,8 @@ s64 to_fixed(float f, double scale, double limit) {
     double d = static_cast<double>(f);
     if (!std::isfinite(d)) return 0;
     d = std::clamp(d, -limit, limit);
-    return static_cast<s64>(std::llrint(d * scale));
+    // Round to nearest even, as llrint in the default rounding mode, without a library call.
+    return static_cast<s64>(_mm_cvtsd_si64(_mm_set_sd(d * scale)));
 }
 
 Vert load(const u8* base, u32 stride, u32 index) {
@@ -133,6 +136,8 @@ void draw_triangle(const RasterTarget& t, const RasterState& st, const u32* texe
     s64 x1 = std::min<s64>(t.clip_x1 - 1, floor_div<s64>(max_x, kSub));
     s64 y0 = std::max<s64>(t.clip_y0, -floor_div<s64>(-min_y, kSub));
     s64 y1 = std::min<s64>(t.clip_y1 - 1, floor_div<s64>(max_y, kSub));
+    if (t.pending != nullptr)
+        for (s64 y = y0; y <= y1; ++y) pending_clear_settle_row(*t.pending, t.pixels, t.width, static_cast<int>(y));
     Edge ebc = make_edge(b, c), eca = make_edge(c, a), eab = make_edge(a, b);
     s128 texel_den = static_cast<s128>(area) * kTexelOne;
     for (s64 y = y0; y <= y1; ++y) {
@@ -170,6 +175,23 @@ u32 colour_at(s64 p, s64 p0, s64 d, const Vert& v0, const Vert& v1) {
         c[k] = static_cast<s32>(std::clamp<s64>(value, 0, 255));
     }
     return pack(c);
+}
+
+// Texels [first, first + n) of a texel row (first + n <= 256) are all opaque.
+bool texels_opaque(const u64* row_mask, int first, int n) {
+    for (int x = first, end = first + n; x < end;) {
+        const int word = x >> 6, bit = x & 63, take = std::min(64 - bit, end - x);
+        const u64 want = (take == 64 ? ~0ull : ((1ull << take) - 1)) << bit;
+        if ((row_mask[word] & want) != want) return false;
+        x += take;
+    }
+    return true;
+}
+
+bool colours_opaque(const u32* colours, int n) {
+    for (int i = 0; i < n; ++i)
+        if (colours[i] >> 24 != 255) return false;
+    return true;
 }
 
 // The row's texels in column order: read in place when they are consecutive,
@@ -218,17 +240,30 @@ bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* tex
     bool contiguous = true;
     for (s64 i = 1; i < x1 - x0 && contiguous; ++i) contiguous = column_texel[i] == column_texel[0] + i;
     const int n = static_cast<int>(x1 - x0);
+    const bool column_colours_opaque = !along_y && colours_opaque(column_colour, n);
     u32 shaded[kMaxSpan];  // one row's texels times diffuse, before they are written
     for (s64 y = y0; y < y1; ++y) {
         s64 tv = (unit_v ? first_v + (y - y0) : texel_at(y * kSub, tl.y, dy, tl.v, bl.v)) & 255;
         u32* row = t.pixels + y * t.width + x0;
         const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
+        const u32 diffuse = along_y ? (along_x ? pack(tl.c) : colour_at(y * kSub, tl.y, dy, tl, bl)) : 0;
+        if (row_pending(t.pending, static_cast<int>(y))) {
+            // Every pixel of the row written opaque: what the clear would leave there does not matter.
+            const bool opaque =
+                !st.blend ||
+                ((along_y ? diffuse >> 24 == 255 : column_colours_opaque) &&
+                 (texel_row == nullptr ||
+                  (contiguous && st.opaque_texels != nullptr &&
+                   texels_opaque(st.opaque_texels + tv * 4, column_texel[0], n))));
+            if (opaque) pending_clear_cover(*t.pending, t.pixels, t.width, static_cast<int>(y), static_cast<int>(x0),
+                                            static_cast<int>(x1));
+            else pending_clear_settle_row(*t.pending, t.pixels, t.width, static_cast<int>(y));
+        }
         const u32* source = shaded;
         if (!along_y) {  // colour graded along x (soft edges): a colour per column
             if (texel_row == nullptr) source = column_colour;  // white texels: the colours alone
             else shade_graded_span(shaded, row_texels(shaded, texel_row, column_texel, n, contiguous), column_colour, n);
         } else {
-            u32 diffuse = along_x ? pack(tl.c) : colour_at(y * kSub, tl.y, dy, tl, bl);
             if (texel_row == nullptr) {
                 fill_span(row, n, diffuse, st.blend);
                 continue;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "plat_types.h"
+#include "soft/soft_pending_clear.h"
 
 namespace soft {
 
@@ -18,11 +19,14 @@ struct RasterTarget {
     u32* pixels = nullptr;  // width * height ARGB, rows top to bottom
     int width = 0, height = 0;
     int clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;  // drawn pixels: [x0, x1) x [y0, y1)
+    PendingClear* pending = nullptr;  // a lazy clear of pixels (height rows), or null
 };
 
 struct RasterState {
     bool blend = true;  // source alpha / inverse source alpha
     u32 cull = 3;       // 1 none, 2 clockwise, 3 counter-clockwise (on screen)
+    // Per texel row, 4 words: bit x set where texel x is opaque (alpha 255); null: not known.
+    const u64* opaque_texels = nullptr;
 };
 
 // texels: 256x256 ARGB or null (untextured: the diffuse colour alone).

@@ -29,10 +29,11 @@ bool cpu_has_avx2() {
 
 SpanLevel g_span_level = cpu_has_avx2() ? SpanLevel::avx2 : SpanLevel::sse2;
 
-bool span_avx2_supported() {
-    static const bool supported = cpu_has_avx2();
-    return supported;
+namespace {
+const bool g_avx2_supported = cpu_has_avx2();
 }
+
+bool span_avx2_supported() { return g_avx2_supported; }
 
 namespace {
 
@@ -216,7 +217,7 @@ VT_AVX2 void copy_avx2(u32* dst, const u32* src, int n) {
 
 #undef VT_AVX2
 
-bool use_avx2() { return g_span_level == SpanLevel::avx2 && span_avx2_supported(); }
+bool use_avx2() { return g_span_level == SpanLevel::avx2 && g_avx2_supported; }
 
 }  // namespace
 

@@ -10,23 +10,35 @@ constexpr u32 kSize = 256;
 
 u32 bytes_per_texel(u32 format) { return format == PLAT_FMT_A8R8G8B8 ? 4 : 2; }
 
+// Marks the opaque texels, so that drawing them over the frame needs no blend.
+void refresh_opaque(PlatTexture* t) {
+    for (u32 word = 0; word < kSize * kSize / 64; ++word) {
+        const u32* texel = t->argb.data() + word * 64;
+        u64 bits = 0;
+        for (u32 i = 0; i < 64; ++i) bits |= static_cast<u64>(texel[i] >> 24 == 255) << i;
+        t->opaque[word] = bits;
+    }
+}
+
 // Converts the texture's own bits into the ARGB copy the rasteriser reads.
 void refresh_argb(PlatTexture* t) {
     if (t->format == PLAT_FMT_A8R8G8B8) {
         std::memcpy(t->argb.data(), t->bits.data(), kSize * kSize * 4);
-        return;
+    } else {
+        for (u32 i = 0; i < kSize * kSize; ++i) {
+            u32 p = static_cast<u32>(t->bits[2 * i]) | static_cast<u32>(t->bits[2 * i + 1]) << 8;
+            u32 a = (p >> 12) & 15, r = (p >> 8) & 15, g = (p >> 4) & 15, b = p & 15;
+            t->argb[i] = (a * 17) << 24 | (r * 17) << 16 | (g * 17) << 8 | (b * 17);
+        }
     }
-    for (u32 i = 0; i < kSize * kSize; ++i) {
-        u32 p = static_cast<u32>(t->bits[2 * i]) | static_cast<u32>(t->bits[2 * i + 1]) << 8;
-        u32 a = (p >> 12) & 15, r = (p >> 8) & 15, g = (p >> 4) & 15, b = p & 15;
-        t->argb[i] = (a * 17) << 24 | (r * 17) << 16 | (g * 17) << 8 | (b * 17);
-    }
+    refresh_opaque(t);
 }
 
 }  // namespace
 
 namespace soft {
 const u32* texture_texels(PlatTexture* texture) { return texture->argb.data(); }
+const u64* texture_opaque_texels(PlatTexture* texture) { return texture->opaque.data(); }
 }  // namespace soft
 
 PlatTexture* plat_device_create_texture(PlatDevice* device, u32 width, u32 height, u32 levels, u32, u32 format,
@@ -38,6 +50,7 @@ PlatTexture* plat_device_create_texture(PlatDevice* device, u32 width, u32 heigh
     t->format = format;
     t->bits.assign(kSize * kSize * bytes_per_texel(format), 0);
     t->argb.assign(kSize * kSize, 0);
+    t->opaque.assign(kSize * kSize / 64, 0);
     return t;
 }
 
