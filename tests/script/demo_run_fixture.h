@@ -154,12 +154,14 @@ protected:
 };
 
 // The player's hand, frame by frame: the pointer parked at one place and a left
-// click every six frames up to a last frame; the pointer can move once on the way.
+// click every six frames up to a last frame; the pointer can move once on the way,
+// and one more click can come later on its own.
 struct Hand {
     int park_x, park_y;         // from the first frame
     int move_frame = 0;         // 0: the pointer stays parked
     int moved_x = 0, moved_y = 0;
     int last_click = 0;
+    int lone_click = 0;         // 0: none
 };
 
 inline std::string journal_of(const Hand& hand) {
@@ -173,6 +175,7 @@ inline std::string journal_of(const Hand& hand) {
         }
         out << frame << " press left\n" << frame + 2 << " release left\n";
     }
+    if (hand.lone_click != 0) out << hand.lone_click << " press left\n" << hand.lone_click + 2 << " release left\n";
     return out.str();
 }
 
@@ -184,13 +187,23 @@ constexpr int kTitleThirdItemX = 320, kTitleThirdItemY = 420;  // "extra" on bot
 constexpr int kStoryBegunFrame = 400;                          // the prologue is on screen
 inline int choice_row_y(int row) { return 355 + 26 * row; }
 
-// Clicking stops while the last picture waits: the last line is passed by then
-// and the picture has not been clicked away (the end returns to the title).
-constexpr int kMainStoryLastClick = 2800, kMainStoryFrames = 3200;
+// Clicking stops once the last line is passed. The closing slideshow waits for a
+// click only once its first picture has faded in (about frame 3130): clicks before
+// that fall in the story's fade to black and the slideshow's own fades, which take
+// them. One click well inside the wait ends the show (else it runs its whole four
+// minutes); the last picture then waits, not clicked away (the end returns to the title).
+constexpr int kMainStoryLastClick = 2800, kSlideshowClick = 3300, kMainStoryFrames = 3400;
 constexpr int kExtraScenarioLastClick = 620, kExtraScenarioFrames = 1000;
 
 inline Hand main_story_hand(int row) {
     return Hand{kTitleNewGameX, kTitleNewGameY, kStoryBegunFrame, 100, choice_row_y(row), kMainStoryLastClick};
+}
+
+// The same hand through the story's end: the slideshow clicked away.
+inline Hand whole_story_hand(int row) {
+    Hand hand = main_story_hand(row);
+    hand.lone_click = kSlideshowClick;
+    return hand;
 }
 
 class DemoJourney : public DemoRun {

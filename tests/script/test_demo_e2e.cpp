@@ -22,7 +22,7 @@ class DemoBranch : public DemoJourney, public testing::WithParamInterface<Branch
 // From the logo through "new game", every line and both choices to the last picture.
 TEST_P(DemoBranch, MainStoryReachesItsLastPicture) {
     const Branch branch = GetParam();
-    GameState state = play(main_story_hand(branch.row), kMainStoryFrames);
+    GameState state = play(whole_story_hand(branch.row), kMainStoryFrames);
     expect_clean_output();
     EXPECT_EQ(state.script_no, 300);
     EXPECT_EQ(state.game_vars[40], 3);  // three chapters finished
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(EveryBranch, DemoBranch,
 // After the ending the title's third item opens the second page, whose third
 // item starts the extra scenario; it plays to its last picture.
 TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
-    play(main_story_hand(0), kMainStoryFrames);
+    play(whole_story_hand(0), kMainStoryFrames);
     expect_clean_output();
     ASSERT_EQ(system_var(1), 1);
     GameState state = play(Hand{kTitleThirdItemX, kTitleThirdItemY, 0, 0, 0, kExtraScenarioLastClick}, kExtraScenarioFrames);
@@ -153,13 +153,8 @@ TEST_F(DemoJourney, BacklogReplaysAVoice) {
 // Frames of a whole run against their checksums, and its mixed sound: as long as
 // the run on the virtual clock (a frame step is 17 ms), heard all through the
 // story, silent once the music has faded away before the last picture.
-//
-// The closing slideshow waits for a click only once its first picture has faded
-// in (about frame 3130): clicks before that fall in the story's fade to black and
-// the slideshow's own fades, which take them. One click well inside the wait
-// ends the show; the last picture then waits for the player.
 TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
-    constexpr int kSlideshowClick = 3300, kStoryFrames = 3600;
+    constexpr int kStoryFrames = 3600;
     const GoldenFrame goldens[] = {
         {14, "the opening logo", 686481717u},
         {100, "the title coming in", 4174998258u},
@@ -174,10 +169,7 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
     run(1, folder_ / "empty.txt");
     ASSERT_TRUE(fs::exists(folder_ / "font.bin"));
     const fs::path wav = folder_ / "run.wav";
-    const fs::path journal = folder_ / "journal.txt";
-    std::ofstream(journal) << journal_of(main_story_hand(0)) << kSlideshowClick << " press left\n"
-                           << kSlideshowClick + 2 << " release left\n";
-    GameState state = run(kStoryFrames, journal, " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
+    GameState state = play(whole_story_hand(0), kStoryFrames, " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();
     EXPECT_EQ(state.message_id, 3416);
     expect_golden_frames(folder_, goldens, std::size(goldens));

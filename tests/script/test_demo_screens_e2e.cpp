@@ -220,9 +220,7 @@ std::string open_from_the_second_page(int item) {
 // bright in their cells and the rest locked; the viewer on the first; Esc back
 // to the grid and Esc again to the title.
 TEST_F(DemoScreens, GalleryShowsTheSeenPictures) {
-    // A click inside the closing slideshow's wait ends it, so that the run stops
-    // at its frame limit while the last picture waits.
-    run_journal(journal_of(main_story_hand(0)) + "3300 press left\n3302 release left\n", 3400);
+    play(whole_story_hand(0), kMainStoryFrames);
     expect_clean_output();
     ASSERT_EQ(system_var(1), 1);
     ASSERT_TRUE(gallery_seen(0));
