@@ -27,7 +27,7 @@ void poll_draw_and_count() {
     inp_poll_keyboard();
     inp_poll_controller();
     inp_poll_mouse();
-    if (mov_get_state() == 0) gfx_render_frame();
+    if (mov_get_state() == 0) gfx_render_changed_frame();
     ++g_frame_count;
     vm_tick_frame_counters();
     snd_update_fades();

@@ -91,6 +91,19 @@ int snd_create_silence_buffer(u32 rate) {
     return 1;
 }
 
+// The worker's rest between rounds: a half buffer lasts at least 370 ms, so a
+// refill up to one rest after its notification never underruns, and a one-shot
+// is closed at most one rest after its end; with no stream open only commands
+// (which wake it) bring work.
+constexpr u32 kStreamingRestMs = 50;
+constexpr u32 kIdleRestMs = 100;
+
+bool any_stream_open() {
+    for (int i = 0; i < kSoundChannelCount; ++i)
+        if (snd_ogg_stream_is_open(g_ogg_streams[i]) != 0) return true;
+    return false;
+}
+
 void snd_worker_thread() {
     plat_sound_enter_service_thread();
     while (g_sound_running.load(std::memory_order_acquire) != 0) {
@@ -114,7 +127,7 @@ void snd_worker_thread() {
             }
             slot.command.store(SOUND_IDLE, std::memory_order_release);
         }
-        plat_sleep_ms(1);
+        plat_sound_service_rest(any_stream_open() ? kStreamingRestMs : kIdleRestMs);
     }
     plat_sound_leave_service_thread();
 }
@@ -206,6 +219,7 @@ int snd_startup() {
 
 void snd_shutdown() {
     g_sound_running.store(0, std::memory_order_release);
+    plat_sound_service_wake();
     if (g_sound_thread != nullptr) plat_thread_join(g_sound_thread);
     g_sound_thread = nullptr;
     delete[] g_ogg_streams;
@@ -227,6 +241,7 @@ void snd_post_command(int channel, u32 command, u32 a1, u32 a2, u32 a3, u32 a4) 
     slot.arg[2] = a3;
     slot.arg[3] = a4;
     slot.command.store(command, std::memory_order_release);
+    plat_sound_service_wake();
     while (slot.command.load(std::memory_order_acquire) != SOUND_IDLE) plat_sleep_ms(0);
 }
 

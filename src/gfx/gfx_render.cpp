@@ -1,11 +1,13 @@
 // One frame: clear, the fixed render states, the animations, the sprite
-// ranges in their painter's order, the glyphs, and present.
+// ranges in their painter's order, the glyphs, and present. A scene that
+// stands still is drawn once and then presented as it is.
 #include "gfx/gfx_render.h"
 
 #include <vector>
 
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_device.h"
+#include "gfx/gfx_frame_inputs.h"
 #include "gfx/gfx_quad_batch.h"
 #include "gfx/gfx_sprite_draw.h"
 #include "gfx/gfx_sprites.h"
@@ -16,6 +18,13 @@ namespace {
 
 // The last composed frame, kept for repaints (a discarded back buffer holds nothing defined).
 std::vector<u32> g_last_frame;
+
+// What the last frame drawn by gfx_render_changed_frame left behind, and whether
+// that drawing changed nothing it read: then the same inputs give the same frame
+// again, and the back buffer still holds it. Cleared by any other drawing.
+FrameInputs g_inputs_after_last;
+FrameInputs g_inputs_before;
+bool g_scene_still = false;
 
 struct Range {
     int first, end;
@@ -43,17 +52,18 @@ void set_fixed_states() {
     plat_device_set_texture_stage_state(g_device, 0, PLAT_TSS_MAGFILTER, PLAT_TEXF_POINT);
 }
 
-void present() {
+// False when the device was lost (and has been reset).
+bool present() {
     if (!plat_device_present(g_device)) {
         // A lost device: refill the parameters and reset; the next frame tries again.
         gfx_fill_present_params(&g_present_params);
         plat_device_reset(g_device, &g_present_params);
+        return false;
     }
+    return true;
 }
 
-}  // namespace
-
-void gfx_render_frame() {
+bool draw_and_present() {
     plat_device_clear(g_device, PLAT_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     plat_device_begin_scene(g_device);
     set_fixed_states();
@@ -68,7 +78,28 @@ void gfx_render_frame() {
     plat_device_end_scene(g_device);
     if (const u32* frame = plat_device_back_buffer(g_device))
         g_last_frame.assign(frame, frame + PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT);
-    present();
+    return present();
+}
+
+}  // namespace
+
+void gfx_render_frame() {
+    g_scene_still = false;
+    draw_and_present();
+}
+
+bool gfx_render_changed_frame() {
+    gfx_capture_frame_inputs(&g_inputs_before);
+    // A quad capture (tests, benchmarks) sees the quads of every frame.
+    if (g_quad_capture == nullptr && g_scene_still && gfx_same_frame_inputs(g_inputs_before, g_inputs_after_last)) {
+        // Drawing would give the last frame again, pixel for pixel, and change nothing.
+        g_scene_still = present();
+        return false;
+    }
+    const bool presented = draw_and_present();
+    gfx_capture_frame_inputs(&g_inputs_after_last);
+    g_scene_still = presented && gfx_same_frame_inputs(g_inputs_before, g_inputs_after_last);
+    return true;
 }
 
 void gfx_present_again() {

@@ -156,3 +156,6 @@ void plat_texture_release(PlatTexture* texture);
 bool plat_texture_lock(PlatTexture* texture, u32 level, PlatLockedRect* out);
 bool plat_texture_unlock(PlatTexture* texture, u32 level);
 u32 plat_texture_format(const PlatTexture* texture);
+// A count that changes whenever any texture is made, released or unlocked
+// (its texels may have changed): what a frame drew from is then out of date.
+u32 plat_texture_generation();

@@ -75,3 +75,9 @@ bool plat_sound_buffer_set_notifications(PlatSoundBuffer* buffer, u32 count, con
 // the same on every run. No effect on the real device.
 void plat_sound_enter_service_thread();
 void plat_sound_leave_service_thread();
+// The servicing thread's rest between two rounds: until plat_sound_service_wake
+// is called or ms pass. Headless: one step with the virtual clock, as a sleep
+// of the servicing thread there, whatever ms says.
+void plat_sound_service_rest(u32 ms);
+// Ends the servicing thread's rest at once (a command waits for it).
+void plat_sound_service_wake();

@@ -112,6 +112,9 @@ bool plat_is_fullscreen();
 constexpr int PLAT_FRAME_WIDTH = 640;
 constexpr int PLAT_FRAME_HEIGHT = 480;
 void plat_present_frame(const u32* argb_640x480);
+// The same, for a caller whose frame is the very buffer it presented last,
+// pixels unchanged: a backend that still shows that frame need not compare it.
+void plat_present_unchanged_frame(const u32* argb_640x480);
 // Shows the last presented frame again (black until the first one).
 void plat_present_last_frame();
 

@@ -2,7 +2,10 @@
 // golden frames of small scenes made from tile-coded test textures.
 #include <climits>
 
+#include "gfx/gfx_anims.h"
 #include "gfx/gfx_picture_draw.h"
+#include "gfx/gfx_render.h"
+#include "input/inp_keys.h"
 #include "gfx/gfx_scene_fixture.h"
 
 namespace {
@@ -124,6 +127,56 @@ TEST_F(FrameRender, RepaintPresentsTheKeptFrameWithoutDrawing) {
     gfx_present_again();
     EXPECT_EQ(headless_last_frame(), shown);
     EXPECT_EQ(g_sprites[400].r, 1);
+}
+
+// The frame step draws a scene standing still once, then presents it again
+// undrawn, until anything the drawing reads changes.
+TEST_F(FrameRender, AStillSceneIsDrawnOnceUntilWhatItShowsChanges) {
+    box(400, 0, 0, 10, 10, 200);
+    g_sprites[400].glyph_delay = 0;
+    struct Change {
+        const char* what;
+        void (*apply)();
+    } changes[] = {
+        {"a sprite moves", [] { gfx_move_sprite(400, 20, 0); }},
+        {"a sprite's colour", [] { gfx_set_sprite_argb(400, 255, 90, 0, 0); }},
+        {"a texture's texels", [] {
+             PlatTexture* t = plat_device_create_texture(g_device, 256, 256, 1, 0, PLAT_FMT_A8R8G8B8, PLAT_POOL_MANAGED);
+             plat_texture_release(t);
+         }},
+        {"a key goes down", [] { g_key_state[DIK_F5] = 0x80; }},
+        {"an animation slot", [] { g_anim_slots[3].x = 7; }},
+        {"a picture slot", [] { g_picture_slots[2].shown.cols = 1; }},
+    };
+    EXPECT_TRUE(gfx_render_changed_frame());
+    for (const Change& c : changes) {
+        gfx_render_changed_frame();
+        ASSERT_FALSE(gfx_render_changed_frame()) << "the scene stands still before " << c.what;
+        c.apply();
+        const int presented = headless_window_info().frames_presented;
+        EXPECT_TRUE(gfx_render_changed_frame()) << c.what;
+        std::vector<u32> drawn = headless_last_frame();
+        EXPECT_FALSE(gfx_render_changed_frame()) << c.what;
+        EXPECT_EQ(headless_window_info().frames_presented, presented + 2) << "every frame is presented";
+        EXPECT_EQ(headless_last_frame(), drawn) << c.what;
+        gfx_render_frame();
+        EXPECT_EQ(headless_last_frame(), drawn) << c.what << ": the frame as drawn anew";
+    }
+    g_key_state[DIK_F5] = 0;
+    g_anim_slots[3] = AnimSlot{};
+    g_picture_slots[2].shown.cols = 0;
+}
+
+// Drawing that moves the scene on (a glyph's delay, its fade-in) is drawn every frame until it rests.
+TEST_F(FrameRender, AFrameWhoseDrawingChangesTheSceneIsDrawnAgain) {
+    gfx_set_sprite(kSpriteFirstGlyph, 0, 0, 24, 24, 0, 0, 0);
+    g_sprites[kSpriteFirstGlyph].a = 0;
+    g_sprites[kSpriteFirstGlyph].glyph_delay = 3;
+    int drawn = 0;
+    while (gfx_render_changed_frame()) ASSERT_LT(++drawn, 40);
+    EXPECT_EQ(drawn, 3 + 16 + 1) << "three frames of delay, sixteen of fade-in, one that changed nothing";
+    EXPECT_EQ(g_sprites[kSpriteFirstGlyph].a, 255);
+    gfx_clear_sprite(kSpriteFirstGlyph);
 }
 
 // Golden frames: scenes of tile-coded pictures. The hashes were taken from

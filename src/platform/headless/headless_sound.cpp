@@ -13,6 +13,7 @@
 #include "plat_file.h"
 #include "testing/plat_headless.h"
 #include "plat_sound.h"
+#include "plat_thread.h"
 
 namespace {
 constexpr u32 kRate = 44100;
@@ -170,6 +171,11 @@ void plat_sound_leave_service_thread() {
     }
     g_changed.notify_all();
 }
+
+// The servicing thread keeps its one step per virtual millisecond: every run mixes the same.
+void plat_sound_service_rest(u32) { plat_sleep_ms(1); }
+// A poster's own yields let the servicing thread run (see plat_sleep_ms).
+void plat_sound_service_wake() {}
 
 std::vector<s16> headless_sound_capture() {
     std::lock_guard<std::mutex> hold(g_mutex);

@@ -213,6 +213,9 @@ void plat_present_frame(const u32* argb) {
     core::report_first_present();
 }
 
+// Headless keeps every present alike: frame dumps and counts follow the frames.
+void plat_present_unchanged_frame(const u32* argb) { plat_present_frame(argb); }
+
 void plat_present_last_frame() {}
 
 HeadlessWindowInfo headless_window_info() {

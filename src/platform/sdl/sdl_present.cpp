@@ -21,6 +21,7 @@ struct Handover {
     std::mutex mutex;
     std::vector<u32> pixels = std::vector<u32>(PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT, 0xFF000000u);
     bool uploaded = false;             // the texture holds pixels
+    const u32* source = nullptr;       // the buffer the pixels were last taken from
     std::atomic<bool> waiting{false};  // the window is to be drawn again
 };
 
@@ -86,6 +87,7 @@ void plat_present_frame(const u32* argb) {
     {
         std::lock_guard<std::mutex> hold(h.mutex);
         size_t bytes = h.pixels.size() * sizeof(u32);
+        h.source = argb;
         if (std::memcmp(h.pixels.data(), argb, bytes) == 0) return;  // the window shows it already
         std::memcpy(h.pixels.data(), argb, bytes);
         h.uploaded = false;
@@ -93,6 +95,15 @@ void plat_present_frame(const u32* argb) {
     h.waiting = true;
     if (plat_is_window_thread()) sdl::render();
     else sdl::wake_loop();
+}
+
+void plat_present_unchanged_frame(const u32* argb) {
+    {
+        Handover& h = handover();
+        std::lock_guard<std::mutex> hold(h.mutex);
+        if (h.source == argb) return;  // nothing else was presented since: the window shows it
+    }
+    plat_present_frame(argb);
 }
 
 void plat_present_last_frame() {

@@ -19,6 +19,7 @@ void set_default_states(PlatDevice* d) {
 }
 
 u32* settled_back_buffer(PlatDevice* device) {
+    device->changed = true;  // its holder may write it
     pending_clear_settle_all(device->clear, device->back_buffer.data(), kFrameWidth);
     return device->back_buffer.data();
 }
@@ -50,7 +51,10 @@ bool plat_device_set_viewport(PlatDevice* device, const PlatViewport* viewport) 
 bool plat_device_clear(PlatDevice* device, u32 flags, u32 argb, float, u32) {
     if (device == nullptr) return false;
     // Carried out row by row as drawing goes: pixels that an opaque picture covers are never cleared.
-    if (flags & PLAT_CLEAR_TARGET) soft::pending_clear_start(device->clear, argb, kFrameHeight);
+    if (flags & PLAT_CLEAR_TARGET) {
+        soft::pending_clear_start(device->clear, argb, kFrameHeight);
+        device->changed = true;
+    }
     return true;
 }
 
@@ -87,6 +91,7 @@ bool plat_device_draw_indexed_up(PlatDevice* device, u32 primitive_type, u32, u3
     if (device == nullptr || primitive_type != PLAT_PT_TRIANGLELIST || index_format != PLAT_FMT_INDEX16 ||
         indices == nullptr || vertices == nullptr || stride < 28 || device->fvf != PLAT_FVF_XYZRHW_DIFFUSE_TEX1)
         return false;
+    device->changed = true;
     soft::RasterTarget target;
     target.pixels = device->back_buffer.data();
     target.width = kFrameWidth;
@@ -112,9 +117,12 @@ bool plat_device_draw_indexed_up(PlatDevice* device, u32 primitive_type, u32, u3
 
 bool plat_device_present(PlatDevice* device) {
     if (device == nullptr || soft::take_failure(&HeadlessDeviceConfig::present_failures)) return false;
+    const bool changed = device->changed;
     const u32* frame = soft::settled_back_buffer(device);
+    device->changed = false;
     if (soft::PresentObserver observer = soft::present_observer()) observer(frame, kFrameWidth, kFrameHeight);
-    plat_present_frame(frame);
+    if (changed) plat_present_frame(frame);
+    else plat_present_unchanged_frame(frame);  // a frame presented again untouched
     return true;
 }
 
@@ -123,6 +131,7 @@ bool plat_device_reset(PlatDevice* device, const PlatPresentParams* params) {
         return false;
     device->params = *params;
     soft::set_default_states(device);
+    device->changed = true;
     device->texture = nullptr;
     device->viewport = PlatViewport{0, 0, kFrameWidth, kFrameHeight, 0.0f, 1.0f};
     return true;

@@ -33,6 +33,7 @@ struct PlatDevice {
     u32 fvf = 0;
     std::vector<u32> back_buffer = std::vector<u32>(kFrameWidth * kFrameHeight, 0);
     soft::PendingClear clear;  // the last clear, where drawing has not yet settled it
+    bool changed = true;       // the back buffer may differ from the last presented frame
 };
 
 namespace soft {

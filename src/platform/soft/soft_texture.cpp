@@ -1,4 +1,5 @@
 // Textures of the software device: 256x256 in A8R8G8B8 or A4R4G4B4, in CPU memory.
+#include <atomic>
 #include <cstring>
 
 #include "soft/soft_config.h"
@@ -7,6 +8,10 @@
 namespace {
 
 constexpr u32 kSize = 256;
+
+// Program lifetime: counts texture changes (see plat_texture_generation).
+std::atomic<u32> g_generation{0};
+void texture_changed() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 u32 bytes_per_texel(u32 format) { return format == PLAT_FMT_A8R8G8B8 ? 4 : 2; }
 
@@ -51,10 +56,14 @@ PlatTexture* plat_device_create_texture(PlatDevice* device, u32 width, u32 heigh
     t->bits.assign(kSize * kSize * bytes_per_texel(format), 0);
     t->argb.assign(kSize * kSize, 0);
     t->opaque.assign(kSize * kSize / 64, 0);
+    texture_changed();
     return t;
 }
 
-void plat_texture_release(PlatTexture* texture) { delete texture; }
+void plat_texture_release(PlatTexture* texture) {
+    if (texture != nullptr) texture_changed();
+    delete texture;
+}
 
 bool plat_texture_lock(PlatTexture* texture, u32 level, PlatLockedRect* out) {
     if (texture == nullptr || level != 0 || out == nullptr) return false;
@@ -69,9 +78,12 @@ bool plat_texture_lock(PlatTexture* texture, u32 level, PlatLockedRect* out) {
 bool plat_texture_unlock(PlatTexture* texture, u32 level) {
     if (texture == nullptr || level != 0 || !texture->locked) return false;
     refresh_argb(texture);
+    texture_changed();
     texture->locked = false;
     texture->mutex.unlock();
     return true;
 }
 
 u32 plat_texture_format(const PlatTexture* texture) { return texture != nullptr ? texture->format : 0; }
+
+u32 plat_texture_generation() { return g_generation.load(std::memory_order_acquire); }
