@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -129,7 +130,8 @@ inline void reset_game_run() {
 
 // Runs body as the game thread (window messages sent from it are served on it)
 // until it returns or the frame budget is spent; the budget ends it as a
-// confirmed quit ends the game thread.
+// confirmed quit ends the game thread. A script that loops without waiting
+// steps no frame: two seconds of real time end it the same way.
 inline void run_game_thread(const std::function<void()>& body) {
     reset_game_run();
     g_app_active = 1;
@@ -145,8 +147,11 @@ inline void run_game_thread(const std::function<void()>& body) {
         done.store(true);
     });
     if (game == nullptr) std::abort();
+    const auto started = std::chrono::steady_clock::now();
     while (!done.load()) {
-        if (headless_frame_count() > game_run_state().frame_budget) g_quit_requested = 1;
+        if (headless_frame_count() > game_run_state().frame_budget ||
+            std::chrono::steady_clock::now() - started > std::chrono::seconds(2))
+            g_quit_requested = 1;
         std::this_thread::yield();
     }
     plat_thread_join(game);

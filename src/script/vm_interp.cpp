@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_frame.h"
+#include "app/app_main.h"
 #include "content/arc_loader.h"
 #include "app/app_system_file.h"
 #include "input/inp_keys.h"
@@ -45,6 +46,8 @@ constexpr int kLogoSlot = 4;
 constexpr int kLogoSprite = 654;
 constexpr int kLogoHoldFrames = 180;
 constexpr u8 kOpcodeChoice = 43;
+// Far more units than any scene runs between two waits.
+constexpr u32 kUnitsPerQuitCheck = 4096;
 
 u16 read_u16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
 
@@ -146,9 +149,15 @@ void vm_rebuild_after_load(int fade_frames) {
 }
 
 void vm_run_units() {
+    u32 units = 0;
     while (g_return_to_title != 1) {
         run_one_unit();
         if (g_restore_flag == 1) vm_rebuild_after_load(30);
+        // A script that loops without ever waiting steps no frame, and the
+        // frame step is where a confirmed quit ends the game thread: the
+        // window thread would wait for it for ever. Every so many units the
+        // quit is honoured here too.
+        if (++units % kUnitsPerQuitCheck == 0 && g_quit_requested != 0) throw VmThreadExit{};
     }
 }
 

@@ -1,4 +1,8 @@
 // The interpreter loop: top-level units, text runs, command ids, the game thread's passes and its fatal stops.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "script/vm_test_support.h"
 #include "script/vm_operand.h"
 
@@ -148,6 +152,48 @@ TEST(VmInterp, FatalStops) {
         vm_run_units();
     });
     EXPECT_NE(printed.find("script 42: the script entry could not be loaded"), std::string::npos) << printed;
+}
+
+// Scripts that loop for ever without a wait step no frame; a quit confirmed
+// while one runs must still end the game thread (the window thread waits for
+// it), or the program could not be closed.
+TEST(VmInterp, AConfirmedQuitEndsAScriptThatNeverWaits) {
+    struct Case {
+        const char* name;
+        std::map<int, std::string> scripts;
+    } cases[] = {
+        {"a jump to itself", {{1, "top: jump @top"}}},
+        {"a counting loop", {{1, "top: add v[1], 1\njump @top"}}},
+        {"two scripts jumping to each other", {{1, "jump 2"}, {2, "jump 1"}}},
+    };
+    for (const Case& c : cases) {
+        write_scripts(c.scripts);
+        std::atomic<bool> ended{false};
+        bool stopped_by_quit = false;
+        g_app_active = 1;
+        g_quit_requested = 1;
+        PlatThread* thread = plat_thread_start([&] {
+            plat_set_clock_thread();
+            try {
+                vm_reset_game();
+                vm_run_units();
+            } catch (const VmThreadExit&) {
+                stopped_by_quit = true;
+            }
+            ended = true;
+        });
+        for (int waited_ms = 0; !ended.load() && waited_ms < 20000; ++waited_ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended.load()) {
+            std::fprintf(stderr, "%s: the game thread never ended\n", c.name);
+            std::abort();  // the thread cannot be stopped from here
+        }
+        plat_thread_join(thread);
+        g_quit_requested = 0;
+        vm_free_script();
+        EXPECT_TRUE(stopped_by_quit) << c.name;
+    }
+    plat_set_game_folder("");
 }
 
 TEST(VmInterp, VariableMapReachesTheEngineWords) {
