@@ -138,12 +138,12 @@ void wait_for_decoder(PlatMovie* m, std::unique_lock<std::mutex>& hold, Ready re
 }
 
 // Writes count stereo frames (from the FIFO, or silence when null) at the ring's write position.
-void write_ring(PlatMovie* m, const std::deque<s16>* source, u32 count) {
+bool write_ring(PlatMovie* m, const std::deque<s16>* source, u32 count) {
     u32 offset = static_cast<u32>(m->written % kRingFrames) * kBytesPerFrame;
     void* r1 = nullptr;
     void* r2 = nullptr;
     u32 s1 = 0, s2 = 0;
-    if (!plat_sound_buffer_lock(m->sound, offset, count * kBytesPerFrame, &r1, &s1, &r2, &s2)) return;
+    if (!plat_sound_buffer_lock(m->sound, offset, count * kBytesPerFrame, &r1, &s1, &r2, &s2)) return false;
     auto fill = [&](void* region, u32 bytes, size_t from) {
         s16* out = static_cast<s16*>(region);
         for (u32 i = 0; i < bytes / 2; ++i) out[i] = source != nullptr ? (*source)[from + i] : 0;
@@ -152,22 +152,36 @@ void write_ring(PlatMovie* m, const std::deque<s16>* source, u32 count) {
     fill(r2, s2, s1 / 2);
     plat_sound_buffer_unlock(m->sound, r1, s1, r2, s2);
     m->written += count;
+    return true;
+}
+
+// A cursor that has run past what was written (the game thread held up for
+// longer than the lead) has played stale sound there: what was due meanwhile is
+// dropped, and writing goes on from the cursor, never more than the ring holds.
+void catch_up_with_cursor(PlatMovie* m) {
+    if (m->written >= m->played) return;
+    u64 late = m->played - m->written;
+    size_t drop = static_cast<size_t>(std::min<u64>(m->audio.size() / 2, late));
+    m->audio.erase(m->audio.begin(), m->audio.begin() + static_cast<long>(drop) * 2);
+    m->written = m->played;
+    m->changed.notify_all();
 }
 
 // Keeps the ring written kLeadFrames ahead of the cursor.
 void feed_sound(PlatMovie* m, std::unique_lock<std::mutex>& hold) {
     if (m->sound == nullptr) return;
+    catch_up_with_cursor(m);
     u64 target = m->played + kLeadFrames;
     while (m->written < target) {
         u32 want = static_cast<u32>(target - m->written);
         wait_for_decoder(m, hold, [&] { return m->audio.size() / 2 >= want; });
         u32 have = static_cast<u32>(std::min<size_t>(m->audio.size() / 2, want));
         if (have > 0) {
-            write_ring(m, &m->audio, have);
+            if (!write_ring(m, &m->audio, have)) break;
             m->audio.erase(m->audio.begin(), m->audio.begin() + static_cast<long>(have) * 2);
             m->changed.notify_all();
         } else if (m->decoder_done || m->stop) {
-            write_ring(m, nullptr, want);  // silence after the end
+            if (!write_ring(m, nullptr, want)) break;  // silence after the end
         } else {
             break;  // the decoder waits for room in the frame queue: go on next poll
         }
