@@ -149,6 +149,15 @@ protected:
         std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
     }
 
+    // The glyph cache is built by a folder's first run, and the game waits for its
+    // thread with virtual sleeps: a run that builds it starts its story later by the
+    // real time taken. Runs whose frames must keep to the clock build it first.
+    void build_glyph_cache() {
+        std::ofstream(folder_ / "empty.txt");
+        run(1, folder_ / "empty.txt");
+        ASSERT_TRUE(fs::exists(folder_ / "font.bin"));
+    }
+
     fs::path folder_;
     std::string output_;
 };

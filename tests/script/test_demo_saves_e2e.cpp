@@ -108,9 +108,7 @@ class DemoSaves : public DemoJourney {
 protected:
     void SetUp() override {
         DemoJourney::SetUp();
-        std::ofstream(folder_ / "empty.txt");
-        run(1, folder_ / "empty.txt");
-        ASSERT_TRUE(fs::exists(folder_ / "font.bin"));
+        build_glyph_cache();
     }
     GameState play_journal(const Journal& j, int frames, const std::string& options = "") {
         const fs::path journal = folder_ / "journal.txt";

@@ -14,9 +14,7 @@ class DemoScreens : public DemoJourney {
 protected:
     void SetUp() override {
         DemoJourney::SetUp();
-        std::ofstream(folder_ / "empty.txt");
-        run(1, folder_ / "empty.txt");
-        ASSERT_TRUE(fs::exists(folder_ / "font.bin"));
+        build_glyph_cache();
     }
     GameState run_journal(const std::string& text, int frames, const std::string& options = "") {
         const fs::path journal = folder_ / "journal.txt";
