@@ -91,11 +91,11 @@ int snd_create_silence_buffer(u32 rate) {
     return 1;
 }
 
-// The worker's rest between rounds: a half buffer lasts at least 370 ms, so a
-// refill up to one rest after its notification never underruns, and a one-shot
-// is closed at most one rest after its end; with no stream open only commands
-// (which wake it) bring work.
-constexpr u32 kStreamingRestMs = 50;
+// The worker's rest between rounds. While a stream is open the cycle is 1 ms,
+// so a refill follows its notification and a one-shot is closed as it ends;
+// with none open only a command (which wakes it at once) brings work, so the
+// worker may rest longer without anything being heard or seen later.
+constexpr u32 kStreamingRestMs = 1;
 constexpr u32 kIdleRestMs = 100;
 
 bool any_stream_open() {
