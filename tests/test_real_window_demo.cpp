@@ -89,13 +89,14 @@ Difference difference(const Frame& a, const Frame& b) {
 }
 
 // A game folder of the demo whose entries link to the built content, so that
-// its save folder (and glyph cache) is its own; entries named in own are left
-// out for the test to write.
+// its save folder and glyph cache are its own (a glyph cache left in the built
+// content by a played game is not taken); entries named in own are left out
+// for the test to write.
 fs::path demo_folder(const fs::path& folder, const std::set<std::string>& own = {}) {
     fs::create_directories(folder / "data");
     for (const auto& entry : fs::directory_iterator(kDemoContent)) {
         const std::string name = entry.path().filename().string();
-        if (name == "save" || name == "data" || name == ".stamp" || own.count(name) != 0) continue;
+        if (name == "save" || name == "data" || name == ".stamp" || name == "font.bin" || own.count(name) != 0) continue;
         fs::create_symlink(entry.path(), folder / name);
     }
     for (const auto& entry : fs::directory_iterator(kDemoContent / "data"))
