@@ -45,12 +45,7 @@ const char* take_text_run(int* length) {
 }
 
 void clear_answered_page() {
-    txt_hide_glyphs(0, g_game_state.glyph_count);
-    g_game_state.glyph_count = 0;
-    g_game_state.message_done = 0;
-    g_game_state.name_shown = 0;
-    std::memset(g_game_state.name_text, 0, sizeof g_game_state.name_text);
-    std::memset(g_game_state.message_text, 0, sizeof g_game_state.message_text);
+    vm_clear_page_text();
     gfx_clear_sprite(kFsBackdropSprite);
 }
 

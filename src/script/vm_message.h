@@ -47,6 +47,8 @@ void vm_show_message();
 // Window pieces (vm_message_window.cpp).
 // Hides the page's glyphs and parts, forgets its name and message, clears both fills.
 void vm_clear_message_page();
+// Hides the page's glyphs and empties its name and message texts (both page kinds).
+void vm_clear_page_text();
 // The window frame and fill, the five buttons and the button bar.
 void vm_build_message_window();
 // The name box for a written name of name_length bytes (width 206-414).

@@ -38,13 +38,17 @@ int clamped(int count, int max) { return count < 0 ? 0 : count > max ? max : cou
 
 void vm_place_fill(int sprite, int x, int y, int w, int h, int alpha) { place_tinted_fill(sprite, x, y, w, h, alpha, 0, 0, 0); }
 
-void vm_clear_message_page() {
+void vm_clear_page_text() {
     txt_hide_glyphs(0, g_game_state.glyph_count);
     g_game_state.glyph_count = 0;
     g_game_state.message_done = 0;
     g_game_state.name_shown = 0;
     std::memset(g_game_state.name_text, 0, sizeof g_game_state.name_text);
     std::memset(g_game_state.message_text, 0, sizeof g_game_state.message_text);
+}
+
+void vm_clear_message_page() {
+    vm_clear_page_text();
     gfx_hide_parts(0, g_game_state.parts_count);
     g_game_state.parts_count = 0;
     gfx_clear_sprite(kSpriteNameFill);

@@ -1,5 +1,5 @@
 // Speaker names: the speaker table picks the line's voice; the name box shows
-// the name (or only the part written in full-width parentheses).
+// the name (or only the words written in full-width parentheses).
 #include "content/arc_content_table.h"
 #include "gfx/txt_layout.h"
 #include "script/vm_game_state.h"
@@ -34,7 +34,7 @@ struct TextSpan {
     int length;
 };
 
-// speaker（shown）: the part inside the first complete pair of full-width
+// speaker（shown）: the text inside the first complete pair of full-width
 // parentheses that opens at byte 2 or later; else the whole name.
 TextSpan display_name(const char* name, int length) {
     for (int open = 2; open + 1 < length; ++open) {
