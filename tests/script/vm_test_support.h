@@ -82,6 +82,7 @@ inline void run_on_clock_thread(const std::function<void()>& body) {
     headless_configure(HeadlessConfig{});
     g_app_active = 1;
     g_quit_requested = 0;
+    g_frame_deadline = 0;  // the clock starts again with every run; so does the pacing
     PlatThread* thread = plat_thread_start([&body] {
         plat_set_clock_thread();
         try {

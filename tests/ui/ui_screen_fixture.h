@@ -146,6 +146,7 @@ protected:
         headless_configure(config);
         g_app_active = 1;
         g_quit_requested = 0;
+        g_frame_deadline = 0;  // the clock starts again with every run; so does the pacing
         std::atomic<bool> done{false};
         bool capped = false;
         PlatThread* thread = plat_thread_start([&] {
