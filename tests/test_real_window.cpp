@@ -57,13 +57,27 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     ASSERT_FALSE(painted_over(*desktop, *desktop, 0, 0, 1024, 768));
     pid_t first = start_player();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }))
-        << "a centred 640x480 window titled Veltrane";
+
+    // The opening logo fades in over half a second and holds for 180 frames
+    // (3 s or more): screenshots from the start on are retried until one inside
+    // the hold shows it at full strength, 1:1 in the client area of the centred
+    // window (fade frames are too dim).
+    std::optional<Screenshot> shot;
+    EXPECT_TRUE(eventually(
+        [&] {
+            confirm_game_boxes();
+            shot = screenshot(display_, folder_ / "logo.xwd");
+            return shot && logo_shown(*shot, 192, 144);
+        },
+        std::chrono::seconds(30)))
+        << "the opening logo in the window; ring top " << (shot ? hex(shot->at(192 + 320, 144 + 120)) : "none")
+        << ", bar " << (shot ? hex(shot->at(192 + 320, 144 + 374)) : "none") << ", corner "
+        << (shot ? hex(shot->at(192 + 5, 144 + 5)) : "none") << "; the window: " << geometry_text();
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "a centred 640x480 window titled Veltrane";
     std::string window = window_id("Veltrane");
     ASSERT_FALSE(window.empty());
 
     // The window shows the game's frame; the desktop around it stays.
-    std::optional<Screenshot> shot;
     ASSERT_TRUE(eventually([&] {
         confirm_game_boxes();
         shot = screenshot(display_, folder_ / "windowed.xwd");
@@ -71,22 +85,8 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     })) << "the window shows the frame";
     EXPECT_FALSE(painted_over(*shot, *desktop, 0, 0, 1024, 144)) << "the desktop above the window";
 
-    // The opening logo fades in over half a second and holds for 180 frames
-    // (3 s or more): screenshots are retried until one inside the hold shows
-    // it at full strength, 1:1 in the client area (fade frames are too dim).
-    EXPECT_TRUE(eventually(
-        [&] {
-            confirm_game_boxes();
-            shot = screenshot(display_, folder_ / "logo.xwd");
-            return shot && logo_shown(*shot, 192, 144);
-        },
-        std::chrono::seconds(6)))
-        << "the opening logo in the window; ring top " << (shot ? hex(shot->at(192 + 320, 144 + 120)) : "none")
-        << ", bar " << (shot ? hex(shot->at(192 + 320, 144 + 374)) : "none") << ", corner "
-        << (shot ? hex(shot->at(192 + 5, 144 + 5)) : "none");
-
     key(window, "alt+Return");
-    ASSERT_TRUE(eventually([&] { return geometry_is(1024, 768, 0, 0); })) << "Alt+Enter: full screen";
+    ASSERT_TRUE(window_settles(1024, 768, 0, 0)) << "Alt+Enter: full screen";
     ASSERT_TRUE(eventually([&] {
         confirm_game_boxes();
         shot = screenshot(display_, folder_ / "fullscreen.xwd");
@@ -94,7 +94,7 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
                painted_over(*shot, *desktop, 0, 0, 1024, 144);
     })) << "the frame scaled to the screen covers the desktop; the window now: " << geometry_text();
     key(window, "alt+Return");
-    ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "Alt+Enter again: the window";
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "Alt+Enter again: the window";
 
     // A second start asks the first to come forward and ends with 1.
     pid_t second = start_player();
@@ -138,7 +138,7 @@ TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
     fs::create_directories(folder_ / "scene");
     pid_t scene = start_program(VT_SCENE_WINDOW_EXE, folder_ / "scene");
     ASSERT_GT(scene, 0);
-    ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); })) << "the scene's window";
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "the scene's window";
     std::string window = window_id("Veltrane");
     ASSERT_FALSE(window.empty());
 
@@ -216,8 +216,7 @@ protected:
     pid_t start_and_settle() {
         pid_t player = start_player();
         EXPECT_GT(player, 0);
-        EXPECT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }, std::chrono::seconds(30)))
-            << "the window; now: " << geometry_text();
+        EXPECT_TRUE(window_settles(640, 480, 192, 144)) << "the window";
         if (!GetParam().box_open || HasFailure()) return player;
         std::string window = window_id("Veltrane");
         key(window, "alt+F4");

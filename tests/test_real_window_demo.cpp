@@ -146,8 +146,7 @@ protected:
     // Starts the player in folder and waits for its centred window.
     void start_window_player(const fs::path& folder) {
         ASSERT_GT(start_program(VT_PLAYER_EXE, folder), 0);
-        ASSERT_TRUE(eventually([&] { return geometry_is(640, 480, 192, 144); }, std::chrono::seconds(30)))
-            << "the window; now: " << geometry_text();
+        ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "the window";
         std::optional<TopWindow> found = find_window(display_, "Veltrane");
         ASSERT_TRUE(found.has_value());
         window_ = *found;

@@ -305,6 +305,22 @@ protected:
                std::to_string(win->y);
     }
 
+    // Waits for the window titled Veltrane to take the given shape; a failure
+    // tells what the server shows and whether the programs still run.
+    ::testing::AssertionResult window_settles(int w, int h, int x, int y,
+                                              std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+        auto start = std::chrono::steady_clock::now();
+        if (eventually([&] { return geometry_is(w, h, x, y); }, timeout)) return ::testing::AssertionSuccess();
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::string running;
+        for (pid_t pid : players_) running += " " + std::to_string(pid) + (wait_exit(pid, std::chrono::milliseconds(0)) ? " ended" : " runs");
+        return ::testing::AssertionFailure()
+               << "no " << w << "x" << h << "+" << x << "+" << y << " window after " << waited.count()
+               << " ms; now: " << geometry_text() << "; server answering: " << own_server_answering()
+               << "; programs:" << running << "; window tree:\n"
+               << run_output("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1");
+    }
+
     bool geometry_is(int w, int h, int x, int y) {
         confirm_game_boxes();
         auto win = find_window(display_, "Veltrane");
