@@ -3,8 +3,6 @@
 // stands still is drawn once and then presented as it is.
 #include "gfx/gfx_render.h"
 
-#include <vector>
-
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_device.h"
 #include "gfx/gfx_frame_inputs.h"
@@ -12,12 +10,8 @@
 #include "gfx/gfx_sprite_draw.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
-#include "plat_window.h"
 
 namespace {
-
-// The last composed frame, kept for repaints (a discarded back buffer holds nothing defined).
-std::vector<u32> g_last_frame;
 
 // What the last frame drawn by gfx_render_changed_frame left behind, and whether
 // that drawing changed nothing it read: then the same inputs give the same frame
@@ -76,8 +70,6 @@ bool draw_and_present() {
     gfx_draw_sprite_range(kTopLayer.first, kTopLayer.end);
     gfx_flush_quads();
     plat_device_end_scene(g_device);
-    if (const u32* frame = plat_device_back_buffer(g_device))
-        g_last_frame.assign(frame, frame + PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT);
     return present();
 }
 
@@ -102,13 +94,7 @@ bool gfx_render_changed_frame() {
     return true;
 }
 
+// Nothing draws between frames, so the back buffer still holds the last frame.
 void gfx_present_again() {
-    if (g_device == nullptr) return;
-    if (g_last_frame.empty()) {
-        present();
-        return;
-    }
-    // Put the kept frame back into the back buffer and present it.
-    std::copy(g_last_frame.begin(), g_last_frame.end(), plat_device_back_buffer(g_device));
-    present();
+    if (g_device != nullptr) present();
 }

@@ -144,9 +144,11 @@ bool plat_device_draw_indexed_up(PlatDevice* device, u32 primitive_type, u32 min
                                  u32 triangle_count, const u16* indices, u32 index_format,
                                  const void* vertices, u32 stride);
 // Hands the back buffer to the window thread. False while the device is lost.
+// The back buffer keeps the frame until the next clear or drawing, so a still
+// frame is presented again without drawing it.
 bool plat_device_present(PlatDevice* device);
 bool plat_device_reset(PlatDevice* device, const PlatPresentParams* params);
-// The back buffer (640x480 ARGB): read by tests and tools, written by the repaint.
+// The back buffer (640x480 ARGB), read by tests and tools.
 u32* plat_device_back_buffer(PlatDevice* device);
 
 // --- textures (callable from any thread; CPU memory) ---

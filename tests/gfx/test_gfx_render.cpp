@@ -117,14 +117,17 @@ TEST_F(FrameRender, DepthCounterWrapsAndKeepsZInRange) {
     gfx_flush_quads();
 }
 
-TEST_F(FrameRender, RepaintPresentsTheKeptFrameWithoutDrawing) {
+TEST_F(FrameRender, RepaintPresentsTheLastFrameWithoutDrawing) {
     box(400, 0, 0, 10, 10, 200);
     gfx_render_frame();
     std::vector<u32> shown = headless_last_frame();
-    // The back buffer is discarded after a present: scribble over it.
-    plat_device_clear(g_device, PLAT_CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    const int presented = headless_window_info().frames_presented;
+    // What a repaint must not draw: a changed sprite and any quad.
     g_sprites[400].r = 1;
+    capture();
     gfx_present_again();
+    EXPECT_TRUE(quads().empty());
+    EXPECT_EQ(headless_window_info().frames_presented, presented + 1);
     EXPECT_EQ(headless_last_frame(), shown);
     EXPECT_EQ(g_sprites[400].r, 1);
 }

@@ -39,10 +39,10 @@ namespace {
 
 // --- SSE2: four pixels per vector; also the tail of the AVX2 runs -------------
 
-// round(x / 255) per lane for x <= 65,025: the same steps as div255.
+// round(x / 255) per lane for x <= 65,025: the same result as div255, whose
+// ((x + 128) + ((x + 128) >> 8)) >> 8 is the high half of (x + 128) * 257.
 inline __m128i div255_x4(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 inline __m128i load_x4(const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -139,8 +139,7 @@ void copy_sse2(u32* dst, const u32* src, int n, int i) {
 #define VT_AVX2 __attribute__((target("avx2")))
 
 VT_AVX2 inline __m256i div255_x8(__m256i x) {
-    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 VT_AVX2 inline __m256i load_x8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 VT_AVX2 inline void store_x8(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
