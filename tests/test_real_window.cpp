@@ -191,6 +191,29 @@ TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {
     EXPECT_EQ(wait_player(scene, std::chrono::seconds(20)), std::optional<int>(0)) << "closing ends the program";
 }
 
+// With no display to open the player says so and ends with 1, instead of
+// running on unseen under a window system that shows nothing.
+TEST(RealWindowNoDisplay, PlayerSaysSoAndEndsWithOne) {
+    const fs::path folder = fresh_temp_folder("veltrane_no_display");
+    const fs::path content = copy_demo_content(folder);
+    pid_t player = spawn({VT_PLAYER_EXE},
+                         {"DISPLAY=", "SDL_AUDIODRIVER=dummy", "VELTRANE_INSTANCE_DIR=" + folder.string(),
+                          "ASAN_OPTIONS=detect_leaks=0"},
+                         content.string(), (folder / "player.log").string());
+    ASSERT_GT(player, 0);
+    std::optional<int> code = wait_exit(player, std::chrono::seconds(30));
+    if (!code) {
+        kill(player, SIGKILL);
+        wait_exit(player, std::chrono::seconds(5));
+    }
+    EXPECT_EQ(code, std::optional<int>(1));
+    std::ifstream in(folder / "player.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("cannot open the display"), std::string::npos) << log;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 // The system file the player wrote on its way out: present, and with the
 // window position of the quit (the centred window) when asked.
 void expect_system_file(const fs::path& content, bool with_position) {

@@ -21,7 +21,7 @@ mkdir -p "$work/instance"
 # The glyph cache is built once, as on a player's first start.
 "$build/veltrane_headless" --frames 1 "$work/content" >/dev/null 2>&1
 
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n1 "$work/display")"

@@ -191,8 +191,12 @@ protected:
     void start_xvfb() {
         int fds[2];
         ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro"}, {}, "",
-                      (folder_ / "xvfb.log").string(), fds[1]);
+        // -noreset: by default the server resets whenever its last client leaves, and a
+        // program connecting during that reset (while the test's own probes come and
+        // go) is turned away.
+        xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro",
+                       "-noreset"},
+                      {}, "", (folder_ / "xvfb.log").string(), fds[1]);
         close(fds[1]);
         ASSERT_GT(xvfb_, 0);
         std::string number;
@@ -306,19 +310,25 @@ protected:
     }
 
     // Waits for the window titled Veltrane to take the given shape; a failure
-    // tells what the server shows and whether the programs still run.
+    // tells what the server shows, whether the programs still run and where the
+    // last one's threads stand.
     ::testing::AssertionResult window_settles(int w, int h, int x, int y,
                                               std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         auto start = std::chrono::steady_clock::now();
         if (eventually([&] { return geometry_is(w, h, x, y); }, timeout)) return ::testing::AssertionSuccess();
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         std::string running;
-        for (pid_t pid : players_) running += " " + std::to_string(pid) + (wait_exit(pid, std::chrono::milliseconds(0)) ? " ended" : " runs");
+        for (pid_t pid : players_)
+            running += " " + std::to_string(pid) + (wait_exit(pid, std::chrono::milliseconds(0)) ? " ended" : " runs");
         return ::testing::AssertionFailure()
                << "no " << w << "x" << h << "+" << x << "+" << y << " window after " << waited.count()
                << " ms; now: " << geometry_text() << "; server answering: " << own_server_answering()
                << "; programs:" << running << "; window tree:\n"
-               << run_output("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1");
+               << run_output("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1") << "\nthe last program's threads:\n"
+               << (players_.empty() || !on_path("gdb")
+                       ? std::string("(no gdb)")
+                       : run_output("gdb -p " + std::to_string(players_.back()) +
+                                    " -batch -ex 'thread apply all bt' 2>&1"));
     }
 
     bool geometry_is(int w, int h, int x, int y) {

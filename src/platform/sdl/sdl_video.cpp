@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "common/process_end.h"
 #include "sdl_state.h"
@@ -17,6 +19,17 @@ std::atomic<Uint32> g_wake_event{static_cast<Uint32>(-1)};
 // Xlib would end the process with exit() after this returns, running the
 // destructors under threads that still work: the program ends here instead.
 int on_io_error(Display*) { core::end_for_lost_display("the X server went away"); }
+
+// Without a display that answers, SDL falls back to drivers that show nothing
+// (offscreen, dummy): the program would run on with no window, to be ended by
+// a signal only. Such a driver serves only when asked for by name.
+bool invisible_driver_not_asked_for() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return true;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked == nullptr || std::strstr(asked, driver) == nullptr;
+}
 
 }  // namespace
 
@@ -53,6 +66,14 @@ bool ensure_video() {
     core::install_end_signals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "veltrane: cannot open the display: %s\n", SDL_GetError());
+        g_video_failed = true;
+        return false;
+    }
+    if (invisible_driver_not_asked_for()) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "veltrane: cannot open the display %s: no window system answered\n",
+                     display != nullptr && *display != 0 ? display : "(DISPLAY is not set)");
+        SDL_Quit();
         g_video_failed = true;
         return false;
     }
