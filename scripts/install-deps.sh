@@ -13,6 +13,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev zlib1g-dev
   xvfb xdotool x11-apps x11-utils xfonts-base
+  gdb  # a real-window test that fails shows where the program's threads stood
 )
 
 missing=()
