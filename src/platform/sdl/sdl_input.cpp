@@ -63,6 +63,7 @@ void input_handle_event(const SDL_Event& e) {
             if (code == 0) return;
             std::lock_guard<std::mutex> hold(s.mutex);
             s.keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+            if (e.type == SDL_KEYDOWN) latch_key_down(s.pressed, code);
             return;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -72,8 +73,14 @@ void input_handle_event(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP:
             refresh_pad();
             return;
-        case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
+            input_refresh_mouse();
+            {
+                std::lock_guard<std::mutex> hold(s.mutex);
+                latch_button_down(s.pressed, e.button.button);
+            }
+            return;
+        case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONUP:
             input_refresh_mouse();
             return;
@@ -136,7 +143,10 @@ void input_focus_changed(bool focused) {
     auto& s = input();
     std::lock_guard<std::mutex> hold(s.mutex);
     s.focused = focused;
-    if (!focused) std::memset(s.keys, 0, sizeof s.keys);
+    if (!focused) {
+        std::memset(s.keys, 0, sizeof s.keys);
+        clear_latch(s.pressed);
+    }
 }
 
 }  // namespace sdl
@@ -149,14 +159,14 @@ bool plat_keyboard_read(u8 state[256]) {
     auto& s = input();
     std::lock_guard<std::mutex> hold(s.mutex);
     if (!s.focused) return false;  // the keyboard belongs to the focused window
-    std::memcpy(state, s.keys, 256);
+    sdl::take_keys(s.pressed, s.keys, state);
     return true;
 }
 
 PlatMouse plat_mouse_read() {
     auto& s = input();
     std::lock_guard<std::mutex> hold(s.mutex);
-    return s.mouse;
+    return sdl::take_mouse(s.pressed, s.mouse);
 }
 
 int plat_mouse_take_wheel() { return 0; }  // the wheel arrives as WM_MOUSEWHEEL

@@ -9,6 +9,7 @@
 
 #include "plat_input.h"
 #include "plat_types.h"
+#include "sdl_press_latch.h"
 #include "soft/soft_display.h"
 
 namespace sdl {
@@ -65,6 +66,7 @@ struct InputShared {
     bool focused = false;
     u8 keys[256] = {};
     PlatMouse mouse;
+    PressLatch pressed;  // went down since the game's last read
     int window_x = 0, window_y = 0, window_w = 640, window_h = 480;
     bool pad_attached = false;
     PlatController pad;
