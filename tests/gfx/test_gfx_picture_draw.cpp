@@ -48,6 +48,7 @@ TEST_F(PictureDraw, CutsTheSourceRectangleAtTileBoundaries) {
          {{0, 0, 6, 5, 250, 0, 256, 5, 0}, {6, 0, 10, 5, 0, 0, 4, 5, 1}}},
         {"width 0", 0, 0, 0, 0, 0, 100, {}},
     };
+    g_depth_counter = 0;  // earlier drawing in the process may have counted past z's 16 bits
     for (const Case& k : cases) {
         quads().clear();
         Sprite s = sprite(k.x, k.y, k.src_x, k.src_y, k.w, k.h);
