@@ -140,4 +140,35 @@ TEST_P(SoftSpans, RunsOfAnyLengthAndMixOfAlphasMatchPixelByPixel) {
     }
 }
 
+TEST_P(SoftSpans, RowsShadeAndBlendInOnePassAsPixelByPixel) {
+    // Several frame rows a pitch apart, each from its own texel row (as rows wrap
+    // round a texture), at every width with white, alpha-only and other diffuse.
+    std::mt19937 rng(4242);
+    constexpr int kPitch = 50, kRows = 5;
+    for (int round = 0; round < 2000; ++round) {
+        const int n = static_cast<int>(rng() % 41), start = static_cast<int>(rng() % 4);
+        std::vector<std::vector<u32>> texel_rows(kRows, std::vector<u32>(48));
+        u32 alpha = 0;
+        for (auto& row : texel_rows)
+            for (u32& t : row) {
+                if (rng() % 6 == 0) alpha = rng() % 3 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng() & 255;
+                t = alpha << 24 | (rng() & 0xFFFFFF);
+            }
+        const u32 diffuses[] = {0xFFFFFFFFu, 0xFF000000u, (rng() & 0xFF000000u) | 0xFFFFFFu, static_cast<u32>(rng())};
+        const u32 diffuse = diffuses[round % 4];
+        std::vector<u32> frame(kPitch * kRows);
+        for (u32& p : frame) p = rng();
+        std::vector<u32> want = frame;
+        const u32* sources[kRows];
+        for (int r = 0; r < kRows; ++r) {
+            sources[r] = texel_rows[(r * 3) % kRows].data();  // out of order, as a wrapped texture reads
+            for (int i = 0; i < n; ++i)
+                want[r * kPitch + start + i] =
+                    blend_reference(frame[r * kPitch + start + i], shade_reference(sources[r][i], diffuse));
+        }
+        soft::shade_blend_rows(frame.data() + start, kPitch, sources, kRows, n, diffuse);
+        ASSERT_EQ(frame, want) << "round " << round << ", diffuse " << std::hex << diffuse;
+    }
+}
+
 }  // namespace

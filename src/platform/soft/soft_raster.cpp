@@ -202,73 +202,134 @@ const u32* row_texels(u32* out, const u32* texel_row, const s32* columns, int n,
     return out;
 }
 
+// Where an upright rectangle lands and what each of its columns and rows takes.
+struct RectangleSpans {
+    const Vert* tl = nullptr;
+    const Vert* tr = nullptr;
+    const Vert* bl = nullptr;
+    s64 x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // the pixels drawn: [x0, x1) x [y0, y1)
+    int n = 0;                           // pixels per row
+    bool along_x = false, along_y = false;  // colours vary along x only / y only (both: one colour)
+    bool unit_v = false;                 // each next row reads the next texel row
+    s64 first_v = 0;                     // texel v of row y0
+    bool contiguous = false;             // each texel row is read as one run from column_texel[0]
+    s32 column_texel[kMaxSpan];          // texel u per column (only [0] when contiguous)
+    u32 column_colour[kMaxSpan];         // diffuse per column when colours vary along x
+
+    s64 texel_v(s64 y) const {
+        const s64 dy = bl->y - tl->y;
+        return (unit_v ? first_v + (y - y0) : texel_at(y * kSub, tl->y, dy, tl->v, bl->v)) & 255;
+    }
+    u32 row_diffuse(s64 y) const {  // when colours vary along y (or not at all)
+        return along_x ? pack(tl->c) : colour_at(y * kSub, tl->y, bl->y - tl->y, *tl, *bl);
+    }
+};
+
+enum class Shape { not_rectangle, nothing_drawn, rectangle };
+
 // A quad top-left, top-right, bottom-left, bottom-right drawn as the two
 // triangles (tl, tr, bl) and (br, bl, tr). When it is an upright rectangle
 // whose texture coordinates and colours each vary along one axis only, every
 // pixel's values are those of one linear function in x (or y), so they are
-// computed per column and row. False: not such a quad.
-bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* texels, const Vert q[4]) {
+// computed per column and row.
+Shape plan_rectangle(const RasterTarget& t, const RasterState& st, const Vert q[4], RectangleSpans& r) {
     const Vert &tl = q[0], &tr = q[1], &bl = q[2], &br = q[3];
-    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
-    if (tl.x >= tr.x || tl.y >= bl.y) return false;
-    if (tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v) return false;
-    bool along_x = same_colour(tl, bl) && same_colour(tr, br);
-    bool along_y = same_colour(tl, tr) && same_colour(bl, br);
-    if (!along_x && !along_y) return false;
-    if (st.cull == 2) return true;  // both triangles wind clockwise
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return Shape::not_rectangle;
+    if (tl.x >= tr.x || tl.y >= bl.y) return Shape::not_rectangle;
+    if (tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v) return Shape::not_rectangle;
+    r.along_x = same_colour(tl, bl) && same_colour(tr, br);
+    r.along_y = same_colour(tl, tr) && same_colour(bl, br);
+    if (!r.along_x && !r.along_y) return Shape::not_rectangle;
+    if (st.cull == 2) return Shape::nothing_drawn;  // both triangles wind clockwise
     // Centres on the left and top edges are inside, on the right and bottom edges outside.
-    s64 x0 = std::max<s64>(t.clip_x0, -floor_div<s64>(-tl.x, kSub));
-    s64 x1 = std::min<s64>(t.clip_x1, -floor_div<s64>(-tr.x, kSub));
-    s64 y0 = std::max<s64>(t.clip_y0, -floor_div<s64>(-tl.y, kSub));
-    s64 y1 = std::min<s64>(t.clip_y1, -floor_div<s64>(-bl.y, kSub));
-    if (x0 >= x1 || y0 >= y1) return true;
-    if (x1 - x0 > kMaxSpan) return false;
-    s64 dx = tr.x - tl.x, dy = bl.y - tl.y;
-    s32 column_texel[kMaxSpan];
-    u32 column_colour[kMaxSpan];
+    r.x0 = std::max<s64>(t.clip_x0, -floor_div<s64>(-tl.x, kSub));
+    r.x1 = std::min<s64>(t.clip_x1, -floor_div<s64>(-tr.x, kSub));
+    r.y0 = std::max<s64>(t.clip_y0, -floor_div<s64>(-tl.y, kSub));
+    r.y1 = std::min<s64>(t.clip_y1, -floor_div<s64>(-bl.y, kSub));
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) return Shape::nothing_drawn;
+    if (r.x1 - r.x0 > kMaxSpan) return Shape::not_rectangle;
+    r.tl = &tl;
+    r.tr = &tr;
+    r.bl = &bl;
+    r.n = static_cast<int>(r.x1 - r.x0);
+    const s64 dx = tr.x - tl.x, dy = bl.y - tl.y;
     // One texel per pixel (the common 1:1 mapping): each next texel is the one after.
     const bool unit_u = (tr.u - tl.u) * kSub == dx * kTexelOne;
-    const bool unit_v = (bl.v - tl.v) * kSub == dy * kTexelOne;
-    const s64 first_u = texel_at(x0 * kSub, tl.x, dx, tl.u, tr.u);
-    const s64 first_v = texel_at(y0 * kSub, tl.y, dy, tl.v, bl.v);
-    for (s64 x = x0; x < x1; ++x) {
-        s64 u = unit_u ? first_u + (x - x0) : texel_at(x * kSub, tl.x, dx, tl.u, tr.u);
-        column_texel[x - x0] = static_cast<s32>(u & 255);
-        if (!along_y) column_colour[x - x0] = colour_at(x * kSub, tl.x, dx, tl, tr);
-    }
-    // 1:1 and other unit-step mappings read each texel row as one run.
-    bool contiguous = true;
-    for (s64 i = 1; i < x1 - x0 && contiguous; ++i) contiguous = column_texel[i] == column_texel[0] + i;
-    const int n = static_cast<int>(x1 - x0);
-    const bool column_colours_opaque = !along_y && colours_opaque(column_colour, n);
-    u32 shaded[kMaxSpan];  // one row's texels times diffuse, before they are written
-    for (s64 y = y0; y < y1; ++y) {
-        s64 tv = (unit_v ? first_v + (y - y0) : texel_at(y * kSub, tl.y, dy, tl.v, bl.v)) & 255;
-        u32* row = t.pixels + y * t.width + x0;
-        const u32* texel_row = texels != nullptr ? texels + tv * 256 : nullptr;
-        const u32 diffuse = along_y ? (along_x ? pack(tl.c) : colour_at(y * kSub, tl.y, dy, tl, bl)) : 0;
-        if (row_pending(t.pending, static_cast<int>(y))) {
-            // Every pixel of the row written opaque: what the clear would leave there does not matter.
-            const bool opaque =
-                !st.blend ||
-                ((along_y ? diffuse >> 24 == 255 : column_colours_opaque) &&
-                 (texel_row == nullptr ||
-                  (contiguous && st.opaque_texels != nullptr &&
-                   texels_opaque(st.opaque_texels + tv * 4, column_texel[0], n))));
-            if (opaque) pending_clear_cover(*t.pending, t.pixels, t.width, static_cast<int>(y), static_cast<int>(x0),
-                                            static_cast<int>(x1));
-            else pending_clear_settle_row(*t.pending, t.pixels, t.width, static_cast<int>(y));
+    r.unit_v = (bl.v - tl.v) * kSub == dy * kTexelOne;
+    r.first_v = texel_at(r.y0 * kSub, tl.y, dy, tl.v, bl.v);
+    const s64 first_u = texel_at(r.x0 * kSub, tl.x, dx, tl.u, tr.u);
+    // 1:1 mappings that do not wrap read each texel row as one run from its first column.
+    r.contiguous = unit_u && (first_u & 255) + r.n <= 256;
+    r.column_texel[0] = static_cast<s32>(first_u & 255);
+    if (!r.contiguous) {
+        for (s64 x = r.x0; x < r.x1; ++x) {
+            s64 u = unit_u ? first_u + (x - r.x0) : texel_at(x * kSub, tl.x, dx, tl.u, tr.u);
+            r.column_texel[x - r.x0] = static_cast<s32>(u & 255);
         }
+        // Other mappings that step one texel at a time read runs as well.
+        r.contiguous = true;
+        for (int i = 1; i < r.n && r.contiguous; ++i) r.contiguous = r.column_texel[i] == r.column_texel[0] + i;
+    }
+    if (!r.along_y)
+        for (s64 x = r.x0; x < r.x1; ++x) r.column_colour[x - r.x0] = colour_at(x * kSub, tl.x, dx, tl, tr);
+    return Shape::rectangle;
+}
+
+// Rows of the rectangle that still hold a lazy clear: covered where every pixel
+// is written opaque (what the clear would leave there does not matter), else
+// settled. Each row is done on its own, so doing them before the drawing
+// leaves the same pixels.
+void settle_pending_rows(const RasterTarget& t, const RasterState& st, const u32* texels, const RectangleSpans& r) {
+    if (t.pending == nullptr || t.pending->pending_rows == 0) return;
+    const bool column_colours_opaque = !r.along_y && colours_opaque(r.column_colour, r.n);
+    for (s64 y = r.y0; y < r.y1; ++y) {
+        if (!row_pending(t.pending, static_cast<int>(y))) continue;
+        const bool opaque =
+            !st.blend ||
+            ((r.along_y ? r.row_diffuse(y) >> 24 == 255 : column_colours_opaque) &&
+             (texels == nullptr || (r.contiguous && st.opaque_texels != nullptr &&
+                                    texels_opaque(st.opaque_texels + r.texel_v(y) * 4, r.column_texel[0], r.n))));
+        if (opaque)
+            pending_clear_cover(*t.pending, t.pixels, t.width, static_cast<int>(y), static_cast<int>(r.x0),
+                                static_cast<int>(r.x1));
+        else pending_clear_settle_row(*t.pending, t.pixels, t.width, static_cast<int>(y));
+    }
+}
+
+// One colour over runs of texels, blended (pictures, glyphs, particles: most
+// of a frame): the rows go to the spans together.
+void draw_one_colour_runs(const RasterTarget& t, const u32* texels, const RectangleSpans& r) {
+    constexpr int kRowsAtOnce = 64;
+    const u32* rows[kRowsAtOnce];
+    const u32 diffuse = pack(r.tl->c);
+    for (s64 y = r.y0; y < r.y1;) {
+        const int count = static_cast<int>(std::min<s64>(kRowsAtOnce, r.y1 - y));
+        for (int i = 0; i < count; ++i) rows[i] = texels + r.texel_v(y + i) * 256 + r.column_texel[0];
+        shade_blend_rows(t.pixels + y * t.width + r.x0, t.width, rows, count, r.n, diffuse);
+        y += count;
+    }
+}
+
+// Any other rectangle, row by row: graded colours, gathered texels, no texture, no blending.
+void draw_rows(const RasterTarget& t, const RasterState& st, const u32* texels, const RectangleSpans& r) {
+    const int n = r.n;
+    u32 shaded[kMaxSpan];  // one row's texels times diffuse, before they are written
+    for (s64 y = r.y0; y < r.y1; ++y) {
+        u32* row = t.pixels + y * t.width + r.x0;
+        const u32* texel_row = texels != nullptr ? texels + r.texel_v(y) * 256 : nullptr;
         const u32* source = shaded;
-        if (!along_y) {  // colour graded along x (soft edges): a colour per column
-            if (texel_row == nullptr) source = column_colour;  // white texels: the colours alone
-            else shade_graded_span(shaded, row_texels(shaded, texel_row, column_texel, n, contiguous), column_colour, n);
+        if (!r.along_y) {  // colour graded along x (soft edges): a colour per column
+            if (texel_row == nullptr) source = r.column_colour;  // white texels: the colours alone
+            else
+                shade_graded_span(shaded, row_texels(shaded, texel_row, r.column_texel, n, r.contiguous),
+                                  r.column_colour, n);
         } else {
+            const u32 diffuse = r.row_diffuse(y);
             if (texel_row == nullptr) {
                 fill_span(row, n, diffuse, st.blend);
                 continue;
             }
-            source = row_texels(shaded, texel_row, column_texel, n, contiguous);
+            source = row_texels(shaded, texel_row, r.column_texel, n, r.contiguous);
             if (diffuse != 0xFFFFFFFFu) {  // white leaves every texel as it is
                 shade_span(shaded, source, diffuse, n);
                 source = shaded;
@@ -277,6 +338,16 @@ bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* tex
         if (st.blend) blend_span(row, source, n);
         else copy_span(row, source, n);
     }
+}
+
+// False: not such a rectangle (drawn as two triangles instead).
+bool draw_rectangle(const RasterTarget& t, const RasterState& st, const u32* texels, const Vert q[4]) {
+    RectangleSpans r;
+    const Shape shape = plan_rectangle(t, st, q, r);
+    if (shape != Shape::rectangle) return shape == Shape::nothing_drawn;
+    settle_pending_rows(t, st, texels, r);
+    if (r.along_x && r.along_y && texels != nullptr && r.contiguous && st.blend) draw_one_colour_runs(t, texels, r);
+    else draw_rows(t, st, texels, r);
     return true;
 }
 

@@ -107,6 +107,26 @@ void blend_sse2(u32* dst, const u32* src, int n, int i) {
     for (; i < n; ++i) store_x1(dst + i, blend_x4(load_x1(src + i), load_x1(dst + i)));
 }
 
+template <bool kWhite>
+void shade_blend_rows_sse2(u32* dst, int pitch, const u32* const* src_rows, int rows, int n, u32 diffuse) {
+    const __m128i d = _mm_set1_epi32(static_cast<int>(diffuse));
+    for (int r = 0; r < rows; ++r, dst += pitch) {
+        const u32* src = src_rows[r];
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            __m128i s = load_x4(src + i);
+            if (!kWhite) s = multiply_x4(s, d);
+            if (all_clear_x4(s)) continue;
+            store_x4(dst + i, all_opaque_x4(s) ? s : blend_x4(s, load_x4(dst + i)));
+        }
+        for (; i < n; ++i) {
+            __m128i s = load_x1(src + i);
+            if (!kWhite) s = multiply_x4(s, d);
+            store_x1(dst + i, blend_x4(s, load_x1(dst + i)));
+        }
+    }
+}
+
 void fill_blend_sse2(u32* dst, int n, u32 colour, int i) {
     const u16 sa = static_cast<u16>(colour >> 24);
     const __m128i source_lanes =
@@ -159,6 +179,10 @@ VT_AVX2 inline __m256i blend_x8(__m256i s, __m256i d) {
     return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_andnot_si256(clear, alpha_x8()));
 }
 
+// All eight alphas 0 / all eight 255, each one test of the alpha bytes.
+VT_AVX2 inline bool all_clear_x8(__m256i s) { return _mm256_testz_si256(s, alpha_x8()) != 0; }
+VT_AVX2 inline bool all_opaque_x8(__m256i s) { return _mm256_testc_si256(s, alpha_x8()) != 0; }
+
 VT_AVX2 inline __m256i multiply_x8(__m256i s, __m256i f) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i lo = div255_x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(f, zero)));
@@ -170,13 +194,31 @@ VT_AVX2 void blend_avx2(u32* dst, const u32* src, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = load_x8(src + i);
-        const __m256i a = _mm256_and_si256(s, alpha_x8());
-        const int clear = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()));
-        if (clear == -1) continue;  // nothing drawn
-        const int opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha_x8()));
-        store_x8(dst + i, opaque == -1 ? s : blend_x8(s, load_x8(dst + i)));
+        if (all_clear_x8(s)) continue;  // nothing drawn
+        store_x8(dst + i, all_opaque_x8(s) ? s : blend_x8(s, load_x8(dst + i)));
     }
     blend_sse2(dst, src, n, i);
+}
+
+template <bool kWhite>
+VT_AVX2 void shade_blend_rows_avx2(u32* dst, int pitch, const u32* const* src_rows, int rows, int n, u32 diffuse) {
+    const __m256i d8 = _mm256_set1_epi32(static_cast<int>(diffuse));
+    const __m128i d4 = _mm_set1_epi32(static_cast<int>(diffuse));
+    for (int r = 0; r < rows; ++r, dst += pitch) {
+        const u32* src = src_rows[r];
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            __m256i s = load_x8(src + i);
+            if (!kWhite) s = multiply_x8(s, d8);
+            if (all_clear_x8(s)) continue;
+            store_x8(dst + i, all_opaque_x8(s) ? s : blend_x8(s, load_x8(dst + i)));
+        }
+        for (; i < n; ++i) {
+            __m128i s = load_x1(src + i);
+            if (!kWhite) s = multiply_x4(s, d4);
+            store_x1(dst + i, blend_x4(s, load_x1(dst + i)));
+        }
+    }
 }
 
 VT_AVX2 void fill_blend_avx2(u32* dst, int n, u32 colour) {
@@ -231,6 +273,17 @@ void blend_span(u32* dst, const u32* src, int n) {
     // where it changes something.
     if (use_avx2()) blend_avx2(dst, src, n);
     else blend_sse2(dst, src, n, 0);
+}
+
+void shade_blend_rows(u32* dst, int pitch, const u32* const* src_rows, int rows, int n, u32 diffuse) {
+    const bool white = diffuse == 0xFFFFFFFFu;  // leaves every texel as it is
+    if (use_avx2()) {
+        if (white) shade_blend_rows_avx2<true>(dst, pitch, src_rows, rows, n, diffuse);
+        else shade_blend_rows_avx2<false>(dst, pitch, src_rows, rows, n, diffuse);
+    } else {
+        if (white) shade_blend_rows_sse2<true>(dst, pitch, src_rows, rows, n, diffuse);
+        else shade_blend_rows_sse2<false>(dst, pitch, src_rows, rows, n, diffuse);
+    }
 }
 
 void fill_span(u32* dst, int n, u32 colour, bool blend) {

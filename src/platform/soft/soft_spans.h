@@ -21,6 +21,11 @@ void copy_span(u32* dst, const u32* src, int n);
 // as it is, any other makes it opaque. dst and src must not overlap.
 void blend_span(u32* dst, const u32* src, int n);
 
+// A rectangle of n x rows texels over the frame: row r of dst (dst + r * pitch)
+// gets src_rows[r][0, n) times diffuse, blended as blend_span blends. The same
+// pixels as shade_span then blend_span row by row, in one pass.
+void shade_blend_rows(u32* dst, int pitch, const u32* const* src_rows, int rows, int n, u32 diffuse);
+
 // One colour over a run of pixels: written opaque, or blended by its alpha.
 void fill_span(u32* dst, int n, u32 colour, bool blend);
 
