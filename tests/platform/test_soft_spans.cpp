@@ -154,7 +154,7 @@ TEST_P(SoftSpans, RowsShadeAndBlendInOnePassAsPixelByPixel) {
                 if (rng() % 6 == 0) alpha = rng() % 3 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng() & 255;
                 t = alpha << 24 | (rng() & 0xFFFFFF);
             }
-        const u32 diffuses[] = {0xFFFFFFFFu, 0xFF000000u, (rng() & 0xFF000000u) | 0xFFFFFFu, static_cast<u32>(rng())};
+        const u32 diffuses[] = {0xFFFFFFFFu, 0xFF000000u, static_cast<u32>(rng() & 0xFF000000u) | 0xFFFFFFu, static_cast<u32>(rng())};
         const u32 diffuse = diffuses[round % 4];
         std::vector<u32> frame(kPitch * kRows);
         for (u32& p : frame) p = rng();
