@@ -74,11 +74,7 @@ void input_handle_event(const SDL_Event& e) {
             refresh_pad();
             return;
         case SDL_MOUSEBUTTONDOWN:
-            input_refresh_mouse();
-            {
-                std::lock_guard<std::mutex> hold(s.mutex);
-                latch_button_down(s.pressed, e.button.button);
-            }
+            input_refresh_mouse(e.button.button);
             return;
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONUP:
@@ -89,7 +85,7 @@ void input_handle_event(const SDL_Event& e) {
     }
 }
 
-void input_refresh_mouse() {
+void input_refresh_mouse(int pressed_button) {
     SDL_Window* w = window();
     if (w == nullptr) return;
     int wx = 0, wy = 0, ww = 0, wh = 0;
@@ -110,6 +106,8 @@ void input_refresh_mouse() {
     }
     auto& s = input();
     std::lock_guard<std::mutex> hold(s.mutex);
+    // Latched with the state it came with: a read between the two sees both or neither.
+    if (pressed_button != 0) latch_button_down(s.pressed, pressed_button);
     s.window_x = wx, s.window_y = wy, s.window_w = ww, s.window_h = wh;
     if (s.warp_pending) return;  // a placement not yet carried out wins
     window_to_frame(gx - wx, gy - wy, ww, wh, &s.mouse.x, &s.mouse.y);

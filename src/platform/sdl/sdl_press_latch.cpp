@@ -11,8 +11,10 @@ void latch_button_down(PressLatch& latch, int button) {
 }
 
 void take_keys(PressLatch& latch, const u8 held[256], u8 state[256]) {
-    for (int i = 0; i < 256; ++i) state[i] = static_cast<u8>(held[i] | latch.keys[i]);
-    for (u8& k : latch.keys) k = 0;
+    for (int i = 0; i < 256; ++i) {
+        state[i] = static_cast<u8>(held[i] | latch.keys[i]);
+        latch.keys[i] = 0;
+    }
 }
 
 PlatMouse take_mouse(PressLatch& latch, PlatMouse held) {

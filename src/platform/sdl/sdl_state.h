@@ -77,7 +77,9 @@ InputShared& input();
 
 // Called by the event loop on the window thread.
 void input_handle_event(const SDL_Event& e);
-void input_refresh_mouse();  // global cursor position and buttons
+// The cursor position and buttons; pressed_button (SDL's number) is a press
+// that just came, latched for the game's next read.
+void input_refresh_mouse(int pressed_button = 0);
 void input_apply_warp();
 void input_focus_changed(bool focused);
 // Wakes the event loop from another thread.
