@@ -98,33 +98,28 @@ inline bool all_clear_x4(__m128i s) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, kAlpha4), _mm_setzero_si128())) == 0xFFFF;
 }
 
-void blend_sse2(u32* dst, const u32* src, int n, int i) {
+// Texels [i, n) of a row times diffuse (white: as they are), blended over the frame.
+template <bool kWhite>
+inline void shade_blend_sse2(u32* dst, const u32* src, int n, int i, __m128i diffuse) {
     for (; i + 4 <= n; i += 4) {
-        const __m128i s = load_x4(src + i);
+        __m128i s = load_x4(src + i);
+        if (!kWhite) s = multiply_x4(s, diffuse);
         if (all_clear_x4(s)) continue;
         store_x4(dst + i, all_opaque_x4(s) ? s : blend_x4(s, load_x4(dst + i)));
     }
-    for (; i < n; ++i) store_x1(dst + i, blend_x4(load_x1(src + i), load_x1(dst + i)));
+    for (; i < n; ++i) {
+        __m128i s = load_x1(src + i);
+        if (!kWhite) s = multiply_x4(s, diffuse);
+        store_x1(dst + i, blend_x4(s, load_x1(dst + i)));
+    }
 }
+
+void blend_sse2(u32* dst, const u32* src, int n) { shade_blend_sse2<true>(dst, src, n, 0, __m128i{}); }
 
 template <bool kWhite>
 void shade_blend_rows_sse2(u32* dst, int pitch, const u32* const* src_rows, int rows, int n, u32 diffuse) {
     const __m128i d = _mm_set1_epi32(static_cast<int>(diffuse));
-    for (int r = 0; r < rows; ++r, dst += pitch) {
-        const u32* src = src_rows[r];
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            __m128i s = load_x4(src + i);
-            if (!kWhite) s = multiply_x4(s, d);
-            if (all_clear_x4(s)) continue;
-            store_x4(dst + i, all_opaque_x4(s) ? s : blend_x4(s, load_x4(dst + i)));
-        }
-        for (; i < n; ++i) {
-            __m128i s = load_x1(src + i);
-            if (!kWhite) s = multiply_x4(s, d);
-            store_x1(dst + i, blend_x4(s, load_x1(dst + i)));
-        }
-    }
+    for (int r = 0; r < rows; ++r, dst += pitch) shade_blend_sse2<kWhite>(dst, src_rows[r], n, 0, d);
 }
 
 void fill_blend_sse2(u32* dst, int n, u32 colour, int i) {
@@ -190,35 +185,25 @@ VT_AVX2 inline __m256i multiply_x8(__m256i s, __m256i f) {
     return _mm256_packus_epi16(lo, hi);
 }
 
-VT_AVX2 void blend_avx2(u32* dst, const u32* src, int n) {
+// As shade_blend_sse2, eight texels at a time; the last few go four or one at a time.
+template <bool kWhite>
+VT_AVX2 inline void shade_blend_avx2(u32* dst, const u32* src, int n, __m256i diffuse) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i s = load_x8(src + i);
+        __m256i s = load_x8(src + i);
+        if (!kWhite) s = multiply_x8(s, diffuse);
         if (all_clear_x8(s)) continue;  // nothing drawn
         store_x8(dst + i, all_opaque_x8(s) ? s : blend_x8(s, load_x8(dst + i)));
     }
-    blend_sse2(dst, src, n, i);
+    shade_blend_sse2<kWhite>(dst, src, n, i, _mm256_castsi256_si128(diffuse));
 }
+
+VT_AVX2 void blend_avx2(u32* dst, const u32* src, int n) { shade_blend_avx2<true>(dst, src, n, __m256i{}); }
 
 template <bool kWhite>
 VT_AVX2 void shade_blend_rows_avx2(u32* dst, int pitch, const u32* const* src_rows, int rows, int n, u32 diffuse) {
-    const __m256i d8 = _mm256_set1_epi32(static_cast<int>(diffuse));
-    const __m128i d4 = _mm_set1_epi32(static_cast<int>(diffuse));
-    for (int r = 0; r < rows; ++r, dst += pitch) {
-        const u32* src = src_rows[r];
-        int i = 0;
-        for (; i + 8 <= n; i += 8) {
-            __m256i s = load_x8(src + i);
-            if (!kWhite) s = multiply_x8(s, d8);
-            if (all_clear_x8(s)) continue;
-            store_x8(dst + i, all_opaque_x8(s) ? s : blend_x8(s, load_x8(dst + i)));
-        }
-        for (; i < n; ++i) {
-            __m128i s = load_x1(src + i);
-            if (!kWhite) s = multiply_x4(s, d4);
-            store_x1(dst + i, blend_x4(s, load_x1(dst + i)));
-        }
-    }
+    const __m256i d = _mm256_set1_epi32(static_cast<int>(diffuse));
+    for (int r = 0; r < rows; ++r, dst += pitch) shade_blend_avx2<kWhite>(dst, src_rows[r], n, d);
 }
 
 VT_AVX2 void fill_blend_avx2(u32* dst, int n, u32 colour) {
@@ -272,7 +257,7 @@ void blend_span(u32* dst, const u32* src, int n) {
     // nothing (the blend would give the same pixels), and the blend is done only
     // where it changes something.
     if (use_avx2()) blend_avx2(dst, src, n);
-    else blend_sse2(dst, src, n, 0);
+    else blend_sse2(dst, src, n);
 }
 
 void shade_blend_rows(u32* dst, int pitch, const u32* const* src_rows, int rows, int n, u32 diffuse) {
