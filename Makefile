@@ -14,8 +14,11 @@ build: deps
 	cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
 
-# Builds the demo content and plays it.
-play: build
+# Builds only what playing needs (the player, the demo content and the tool that
+# makes it) and plays the demo.
+play: deps
+	cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS) --target veltrane demo_content
 	bash scripts/play.sh build
 
 test: test-normal test-asan

@@ -24,12 +24,14 @@ struct Options {
     std::string wav;
     std::vector<HeadlessFrameDump> frame_dumps;
     std::string content_dir;
+    bool help = false;
 };
 
-void usage() {
-    std::fprintf(stderr,
+void usage(FILE* out) {
+    std::fprintf(out,
                  "usage: veltrane_headless [--frames N] [--journal FILE] [--dump-state FILE] [--wav FILE]\n"
-                 "                         [--dump-frame N:FILE]... CONTENT_DIR\n");
+                 "                         [--dump-frame N:FILE]... CONTENT_DIR\n"
+                 "       veltrane_headless --help\n");
 }
 
 // "N:FILE": the frame presented by frame step N (from 1) goes to FILE.
@@ -53,7 +55,10 @@ bool parse_options(int argc, char** argv, Options& options) {
             }
             return argv[++i];
         };
-        if (arg == "--frames") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        } else if (arg == "--frames") {
             const char* v = value("--frames");
             if (v == nullptr) return false;
             char* end = nullptr;
@@ -95,7 +100,7 @@ bool parse_options(int argc, char** argv, Options& options) {
         }
     }
     if (options.content_dir.empty()) {
-        usage();
+        usage(stderr);
         return false;
     }
     return true;
@@ -120,6 +125,10 @@ bool load_journal(const std::string& path, HeadlessConfig& config) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) return 2;
+    if (options.help) {
+        usage(stdout);
+        return 0;
+    }
 
     HeadlessConfig config;
     config.frame_limit = options.frames;

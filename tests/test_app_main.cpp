@@ -16,6 +16,7 @@
 #include "plat_thread.h"
 #include "plat_window.h"
 #include "support/system_pictures_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -28,7 +29,20 @@ std::vector<HeadlessEvent> journal(const std::string& text) {
 
 std::string utf8(const std::string& sjis) { return plat_sjis_to_utf8(sjis); }
 
-TEST(AppStartup, EachFailingCheckEndsWithItsCodeAndMessage) {
+// Start-up starts the glyph-cache thread, which builds font.bin in the game
+// folder: a folder of the test's own, never the build tree. The folder stays
+// set after the test, as a failed start-up may leave that thread running.
+class GameFolderOfItsOwn : public testing::Test {
+protected:
+    void SetUp() override {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        plat_set_game_folder(
+            fresh_temp_folder(std::string("vt_") + info->test_suite_name() + "_" + info->name()).string());
+    }
+};
+class AppStartup : public GameFolderOfItsOwn {};
+
+TEST_F(AppStartup, EachFailingCheckEndsWithItsCodeAndMessage) {
     struct Row {
         const char* name;
         void (*set)(HeadlessConfig&);
@@ -61,7 +75,7 @@ TEST(AppStartup, EachFailingCheckEndsWithItsCodeAndMessage) {
     }
 }
 
-TEST(AppStartup, InitReturnsTheStepNumbers) {
+TEST_F(AppStartup, InitReturnsTheStepNumbers) {
     HeadlessConfig config;
     config.other_instance = true;
     headless_configure(config);
@@ -89,7 +103,7 @@ TEST(AppStartup, InitReturnsTheStepNumbers) {
 
 // A run whose start-up fails after the sound worker started leaves no worker
 // behind to service the next run's streams.
-TEST(AppStartup, FailedRunStopsTheSoundWorker) {
+TEST_F(AppStartup, FailedRunStopsTheSoundWorker) {
     HeadlessConfig config;
     config.keyboard_missing = true;  // fails at step 14, after sound (13)
     config.os_major = 4;
@@ -206,7 +220,9 @@ void run_with_game_side(HeadlessConfig config, void (*body)()) {
 
 u32 g_request_took = 0;
 
-TEST(AppDisplayMode, GameThreadRequestSettlesAfterTwoOrThreeTicks) {
+class AppDisplayMode : public GameFolderOfItsOwn {};
+
+TEST_F(AppDisplayMode, GameThreadRequestSettlesAfterTwoOrThreeTicks) {
     run_with_game_side(HeadlessConfig{}, [] {
         plat_sleep_ms(50);  // between two ticks
         u32 start = plat_time_ms();
@@ -227,7 +243,7 @@ TEST(AppDisplayMode, GameThreadRequestSettlesAfterTwoOrThreeTicks) {
     EXPECT_EQ(g_fullscreen_request.load(), 0);
 }
 
-TEST(AppDisplayMode, ARefusedSwitchShowsTheWindowAgainAndEndsTheRequest) {
+TEST_F(AppDisplayMode, ARefusedSwitchShowsTheWindowAgainAndEndsTheRequest) {
     HeadlessConfig config;
     config.fullscreen_refused = true;
     run_with_game_side(config, [] {
@@ -243,7 +259,9 @@ TEST(AppDisplayMode, ARefusedSwitchShowsTheWindowAgainAndEndsTheRequest) {
     EXPECT_EQ(headless_window_info().display_changes, 0);
 }
 
-TEST(AppQuestions, AnswersYesAsOneAndEverythingElseAsZero) {
+class AppQuestions : public GameFolderOfItsOwn {};
+
+TEST_F(AppQuestions, AnswersYesAsOneAndEverythingElseAsZero) {
     HeadlessConfig config;
     config.events = journal("0 answer no\n0 answer yes\n");
     run_with_game_side(config, [] {

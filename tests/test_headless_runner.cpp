@@ -3,10 +3,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
+#include <map>
+#include <vector>
+
+#include "gfx/txt_glyph_cache.h"
+#include "plat_file.h"
+#include "script/vm_game_state.h"
 #include "support/run_process.h"
 #include "support/temp_folder.h"
+#include "vt_asm.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +56,88 @@ TEST(HeadlessRunner, BadJournalLineIsReportedWithItsNumber) {
                                   true);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.output.find("journal line 2"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessRunner, HelpPrintsTheUsageAndSucceeds) {
+    ProcessResult r = run_process(runner() + " --help");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output.rfind("usage: veltrane_headless", 0), 0u) << r.output;
+}
+
+// Assembles scripts into folder/data/TAK, where the loader finds loose scripts.
+void write_scripts(const fs::path& folder, const std::map<int, std::string>& sources) {
+    std::map<int, std::vector<u8>> scripts;
+    std::string error;
+    ASSERT_TRUE(vt_assemble_scripts(sources, scripts, error)) << error;
+    fs::remove_all(folder / "data" / "TAK");
+    fs::create_directories(folder / "data" / "TAK");
+    for (const auto& [number, bytes] : scripts) {
+        char name[32];
+        std::snprintf(name, sizeof name, "TAK%05d.BIN", number);
+        ASSERT_TRUE(plat_write_all((folder / "data" / "TAK" / name).string(), bytes.data(), bytes.size()));
+    }
+}
+
+// A script that never waits steps no frame, yet --frames still ends the run
+// (through the quit prompt, exit 0) with the loop's work in the state.
+TEST(HeadlessRunner, FrameLimitEndsAScriptThatNeverWaits) {
+    fs::path dir = make_folder("frameless");
+    // The folder has no pictures: the title answers Enter with the pointer on "new game".
+    std::string journal = "1 move 320 350\n";
+    for (int frame = 20; frame < 400; frame += 20)
+        journal += std::to_string(frame) + " key down RETURN\n" + std::to_string(frame + 1) + " key up RETURN\n";
+    std::ofstream(dir / "j.txt") << journal;
+    const std::map<int, std::string> cases[] = {
+        {{1, "top: add v[1], 1\njump @top"}},
+        {{1, "add v[1], 1\njump 2"}, {2, "add v[1], 1\njump 1"}},
+    };
+    for (const auto& scripts : cases) {
+        write_scripts(dir, scripts);
+        fs::path out = dir / "state.bin";
+        fs::remove(out);
+        // timeout: a run that never ends fails here instead of hanging the suite.
+        ProcessResult r = run_process("timeout 120 " + runner() + " --frames 400 --journal " +
+                                          shell_quote((dir / "j.txt").string()) + " --dump-state " +
+                                          shell_quote(out.string()) + " " + shell_quote(dir.string()),
+                                      true);
+        EXPECT_EQ(r.exit_code, 0) << scripts.begin()->second << "\n" << r.output;
+        std::string state = read_file(out);
+        ASSERT_EQ(state.size(), sizeof(GameState));
+        s16 counter = 0;
+        std::memcpy(&counter, state.data() + offsetof(GameState, game_vars) + 2, 2);
+        EXPECT_NE(counter, 0) << "the loop ran: " << scripts.begin()->second;
+    }
+}
+
+// Two first runs (no font.bin yet, so each builds its glyph cache) in fresh
+// folders give the same sound and the same frames, one of them shown by the movie.
+TEST(HeadlessRunner, FirstRunsInFreshFoldersGiveTheSameCapture) {
+    struct Capture {
+        std::string wav, movie_frame, output;
+    } runs[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::path dir = make_folder("first_run_" + std::to_string(i));
+        fs::path content = copy_demo_content(dir);
+        ASSERT_FALSE(fs::exists(content / "font.bin"));
+        write_scripts(content, {{1, "movie 9\nwait_input\nend"}});
+        // The title comes first: the pointer on "new game", Enter once the menu is up.
+        std::ofstream(dir / "j.txt") << "1 move 320 350\n700 key down RETURN\n702 key up RETURN\n";
+        ProcessResult r = run_process(runner() + " --frames 1000 --journal " + shell_quote((dir / "j.txt").string()) +
+                                          " --wav " + shell_quote((dir / "run.wav").string()) + " --dump-frame 900:" +
+                                          shell_quote((dir / "movie.png").string()) + " " + shell_quote(content.string()),
+                                      true);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        runs[i] = {read_file(dir / "run.wav"), read_file(dir / "movie.png"), r.output};
+        fs::remove_all(dir);
+    }
+    for (const Capture& run : runs) {
+        EXPECT_NE(run.output.find(kFontCacheSourceLine), std::string::npos) << "a first run builds font.bin";
+        EXPECT_EQ(run.output.find("not written"), std::string::npos) << run.output;
+        EXPECT_GT(run.wav.size(), 44u);
+        EXPECT_FALSE(run.movie_frame.empty());
+    }
+    EXPECT_TRUE(runs[0].wav == runs[1].wav) << runs[0].wav.size() << " and " << runs[1].wav.size() << " bytes";
+    EXPECT_TRUE(runs[0].movie_frame == runs[1].movie_frame);
 }
 
 // The frame limit ends the run through the quit prompt; two runs dump the same state.

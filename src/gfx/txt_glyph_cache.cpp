@@ -7,6 +7,7 @@
 
 #include "plat_file.h"
 #include "plat_font.h"
+#include "plat_log.h"
 
 std::atomic<int> g_font_ready{0};
 
@@ -95,6 +96,7 @@ int txt_open_glyph_font(int font_index, int height, int weight) {
         face = reinterpret_cast<const char*>(g_build.font_list + static_cast<size_t>(font_index) * kFontSlotBytes);
     g_build.font = plat_font_open(face, height, weight);
     if (g_build.font == nullptr) return 3;
+    plat_printf("%s%s (%s)\n", kFontCacheSourceLine, plat_font_full_name(g_build.font), plat_font_file(g_build.font));
     plat_font_metrics(g_build.font, &g_build.metrics);
     return 0;
 }
@@ -178,13 +180,34 @@ const u8* txt_font_pages_in_memory() { return g_pages_in_memory.empty() ? nullpt
 
 namespace {
 
-// An existing font.bin is used only when it holds exactly the 89 pages.
+// Ideographic "あ" (JIS row 0x24, column 0x22): every Japanese font draws it.
+constexpr int kProbeGlyph = (0x24 - 0x21) * 94 + (0x22 - 0x21);
+
+// True when the probe glyph's cell holds ink: a cache built without a
+// Japanese font, or a damaged one, shows no text and is built again.
+bool probe_glyph_drawn(PlatFile* file) {
+    const int page = kProbeGlyph / 100, cell = kProbeGlyph % 100;
+    const int cell_x = cell % 10 * kGlyphCell, cell_y = cell / 10 * kGlyphCell;
+    u8 row[kGlyphCell * 4];
+    for (int y = 0; y < kGlyphCell; ++y) {
+        const u64 offset = static_cast<u64>(page) * kGlyphPageBytes +
+                           (static_cast<u64>(cell_y + y) * kGlyphPageSide + static_cast<u64>(cell_x)) * 4;
+        if (!plat_file_seek(file, offset) || !plat_file_read(file, row, sizeof row)) return false;
+        for (int x = 0; x < kGlyphCell; ++x)
+            if (row[x * 4 + 3] != 0) return true;
+    }
+    return false;
+}
+
+// An existing font.bin is used when it holds exactly the 89 pages and its probe glyph is drawn.
 bool font_cache_usable() {
     PlatFile* file = plat_file_open(kFontCacheName, PlatOpen::read);
     if (file == nullptr) return false;
-    bool ok = plat_file_size(file) == kFontCacheBytes;
+    bool whole = plat_file_size(file) == kFontCacheBytes;
+    bool drawn = whole && probe_glyph_drawn(file);
     plat_file_close(file);
-    return ok;
+    if (whole && !drawn) plat_print(kFontCacheEmptyLine);
+    return drawn;
 }
 
 }  // namespace
@@ -194,6 +217,7 @@ void txt_font_cache_thread() {
     g_pages_in_memory.clear();
     if (!font_cache_usable()) {
         txt_prepare_font_list();
+        if (g_build.font_count == 0) plat_print(kNoJapaneseFontLine);
         bool font_ok = g_build.pages != nullptr && txt_open_glyph_font(0, 24, 400) == 0;
         if (font_ok) txt_render_all_glyphs();
         // Only a good font set-up is written: an empty font.bin would stick for good.
@@ -203,4 +227,5 @@ void txt_font_cache_thread() {
         txt_close_glyph_font();
     }
     g_font_ready.store(1, std::memory_order_release);
+    g_font_ready.notify_all();
 }

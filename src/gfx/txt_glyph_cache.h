@@ -15,6 +15,14 @@ constexpr int kGlyphBufferBytes = 65536;
 constexpr int kFontSlotBytes = 256;            // one font-list slot; its first 64 bytes hold the name
 constexpr char kFontCacheName[] = "font.bin";
 
+// Lines of the build: the face the glyphs are drawn from (followed by its name
+// and file), no Japanese font at all, and a font.bin that holds no glyphs.
+constexpr char kFontCacheSourceLine[] = "font.bin: glyphs drawn from ";
+constexpr char kNoJapaneseFontLine[] =
+    "font.bin: no Japanese font is installed, so no text can be shown; install fonts-ipafont-gothic "
+    "(or fonts-noto-cjk)\n";
+constexpr char kFontCacheEmptyLine[] = "font.bin holds no glyphs; it is built again\n";
+
 struct PlatTexture;
 
 // Per run: the 89 glyph pages as textures, made by txt_create_glyph_textures.

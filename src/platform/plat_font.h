@@ -23,6 +23,9 @@ struct PlatFont;  // an open font at one size; owned by the caller until plat_fo
 // with the cell height in pixels and a weight of 100-900. Null when no font opens.
 PlatFont* plat_font_open(const char* full_name, int cell_height, int weight);
 void plat_font_close(PlatFont* font);
+// The full name and the file of the face an open font renders from.
+const char* plat_font_full_name(const PlatFont* font);
+const char* plat_font_file(const PlatFont* font);
 
 struct PlatFontMetrics {
     s32 ascent;   // pixels from the cell top to the baseline

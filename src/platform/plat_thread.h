@@ -58,6 +58,11 @@ void plat_sleep_ms(u32 ms);
 // Marks the calling thread as the one whose sleeps drive the headless virtual
 // clock (the game thread). No effect on the real backend.
 void plat_set_clock_thread();
+// Called by the clock thread after a long stretch of work without a sleep (a
+// script that loops without ever waiting). No effect on the real backend; the
+// headless runner counts each such stretch as a frame step towards its frame
+// limit, so a limited run ends also when the game never steps a frame.
+void plat_clock_thread_busy();
 
 struct PlatLocalTime {
     int year;    // e.g. 2005

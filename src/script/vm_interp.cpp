@@ -16,6 +16,7 @@
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_glyph_cache.h"
 #include "plat_log.h"
+#include "plat_thread.h"
 #include "script/vm_command_table.h"
 #include "script/vm_fullscreen.h"
 #include "script/vm_game_state.h"
@@ -121,7 +122,10 @@ void game_thread_body() {
             g_logo_shown = 1;
             vm_show_opening_logo();
         }
-        while (g_font_ready.load(std::memory_order_acquire) == 0) plat_sleep_ms(1);
+        // A blocking wait, not sleeps: on the headless backend the game thread's
+        // sleeps move the virtual clock, and the story's start would then hang
+        // on how long the glyph-cache build took in real time.
+        g_font_ready.wait(0, std::memory_order_acquire);
         if (first_pass) txt_create_glyph_textures();
         first_pass = false;
         ui_run_title_loop();
@@ -149,15 +153,24 @@ void vm_rebuild_after_load(int fade_frames) {
 }
 
 void vm_run_units() {
-    u32 units = 0;
+    u32 units = 0;  // since the last frame step
+    u32 frame = g_frame_count;
     while (g_return_to_title != 1) {
         run_one_unit();
+        if (g_frame_count != frame) {
+            frame = g_frame_count;
+            units = 0;
+        }
         if (g_restore_flag == 1) vm_rebuild_after_load(30);
         // A script that loops without ever waiting steps no frame, and the
         // frame step is where a confirmed quit ends the game thread: the
         // window thread would wait for it for ever. Every so many units the
-        // quit is honoured here too.
-        if (++units % kUnitsPerQuitCheck == 0 && g_quit_requested != 0) throw VmThreadExit{};
+        // quit is honoured here too (and the platform hears of the stretch,
+        // so a run limited in frames ends too).
+        if (++units % kUnitsPerQuitCheck == 0) {
+            plat_clock_thread_busy();
+            if (g_quit_requested != 0) throw VmThreadExit{};
+        }
     }
 }
 

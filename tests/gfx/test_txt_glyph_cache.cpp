@@ -174,3 +174,40 @@ TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
     plat_set_game_folder("");
     std::filesystem::remove_all(folder);
 }
+
+// A font.bin of the right size is checked for a glyph every Japanese font has
+// ("あ"): one without it (zero-filled, or built without a Japanese font) is
+// built again with a line; one with it is used as it stands.
+TEST_F(GlyphCacheBuild, CacheWithoutItsProbeGlyphIsRebuiltWithALine) {
+    ASSERT_TRUE(read_ok_);
+    const int probe = glyph_of(0x82A0);
+    std::vector<u8> only_probe(kFontCacheBytes, 0);
+    const size_t page_start = static_cast<size_t>(probe / 100) * kGlyphPageBytes;
+    std::memcpy(only_probe.data() + page_start, pages_.data() + page_start, kGlyphPageBytes);
+    struct Case {
+        const char* name;
+        std::vector<u8> cache;
+        bool rebuilt;
+    } cases[] = {
+        {"zero-filled", std::vector<u8>(kFontCacheBytes, 0), true},
+        {"only the probe glyph's page drawn", only_probe, false},
+    };
+    std::string folder = testing::TempDir() + "veltrane_font_probe_" + std::to_string(::getpid());
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        plat_set_game_folder(folder);
+        ASSERT_TRUE(plat_write_all("font.bin", c.cache.data(), c.cache.size()));
+        testing::internal::CaptureStdout();
+        txt_font_cache_thread();
+        std::string output = testing::internal::GetCapturedStdout();
+        std::vector<u8> after(kFontCacheBytes);
+        ASSERT_EQ(txt_read_font_cache(after.data()), 1) << c.name;
+        EXPECT_GT(cell_coverage(after.data(), probe).sum, 0) << c.name;
+        EXPECT_EQ(after == pages_, c.rebuilt) << c.name;
+        EXPECT_EQ(after == c.cache, !c.rebuilt) << c.name;
+        EXPECT_EQ(output.find(kFontCacheEmptyLine) != std::string::npos, c.rebuilt) << c.name << ": " << output;
+    }
+    plat_set_game_folder("");
+    std::filesystem::remove_all(folder);
+}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_system_file.h"
+#include "gfx/txt_glyph_cache.h"
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
 #include "vt_picture.h"
@@ -52,17 +53,32 @@ protected:
     GameState run(int frames, const fs::path& journal, const std::string& options = "") {
         const fs::path dump = folder_ / "state.bin";
         fs::remove(dump);
+        const bool builds_glyph_cache = !fs::exists(folder_ / "font.bin");
         ProcessResult result = run_process(shell_quote(VT_HEADLESS_EXE) + " --frames " + std::to_string(frames) +
                                                " --journal " + shell_quote(journal.string()) + options + " --dump-state " +
                                                shell_quote(dump.string()) + " " + shell_quote(folder_.string()),
                                            true);
         EXPECT_EQ(result.exit_code, 0) << result.output;
-        output_ = result.output;
+        output_ = without_glyph_cache_line(result.output, builds_glyph_cache);
         std::vector<char> bytes = read_bytes(dump);
         GameState state{};
         EXPECT_EQ(bytes.size(), sizeof(GameState));
         if (bytes.size() == sizeof state) std::memcpy(&state, bytes.data(), sizeof state);
         return state;
+    }
+
+    // A folder's first run names the font its glyph cache is drawn from, once;
+    // the checks of a run's lines look at the rest.
+    static std::string without_glyph_cache_line(const std::string& output, bool builds_glyph_cache) {
+        std::istringstream lines(output);
+        std::string rest;
+        int named = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(kFontCacheSourceLine, 0) == 0) ++named;
+            else rest += line + "\n";
+        }
+        EXPECT_EQ(named, builds_glyph_cache ? 1 : 0) << output;
+        return rest;
     }
 
     // The only box of a good run is the quit prompt that ends it.
@@ -149,9 +165,7 @@ protected:
         std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
     }
 
-    // The glyph cache is built by a folder's first run, and the game waits for its
-    // thread with virtual sleeps: a run that builds it starts its story later by the
-    // real time taken. Runs whose frames must keep to the clock build it first.
+    // A run of one frame: the folder then holds its glyph cache and a system file.
     void build_glyph_cache() {
         std::ofstream(folder_ / "empty.txt");
         run(1, folder_ / "empty.txt");

@@ -127,7 +127,6 @@ TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
 // plays her voice again over the music; Esc goes back to the same waiting line.
 TEST_F(DemoJourney, BacklogReplaysAVoice) {
     const GoldenFrame goldens[] = {{680, "the backlog, the pointer's line lit", 2439944214u}};
-    build_glyph_cache();
     Hand hand = main_story_hand(0);
     hand.last_click = 600;
     double levels[2] = {};
@@ -162,7 +161,6 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
         {500, "Mio in the harbour town, a coloured word", 574461634u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
-    build_glyph_cache();
     const fs::path wav = folder_ / "run.wav";
     GameState state = play(whole_story_hand(0), kStoryFrames, " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();

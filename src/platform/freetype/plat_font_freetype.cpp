@@ -8,23 +8,16 @@
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
+#include "common/font_order.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-struct FontFace {
-    std::string full_name;  // truncated to fit kPlatFontNameBytes
-    std::string file;
-    int index = 0;
-    int weight_distance = 0;  // how far from a regular upright face (smaller is better)
-};
 
 // Fontconfig is not safe for concurrent first use; the list is built under a lock.
 // Its release at exit takes the same lock, so it never tears the configuration
@@ -45,64 +38,80 @@ std::string truncated_name(const char* name) {
     return s;
 }
 
-// One regular face per family of every scalable outline font covering Japanese.
-std::vector<FontFace> japanese_faces() {
-    std::lock_guard<std::mutex> guard(g_fc_mutex);
-    std::vector<FontFace> faces;
+// Initialises fontconfig once; false when it cannot be used. Called under g_fc_mutex.
+bool fontconfig_ready() {
     static const bool initialised = [] {
         if (!FcInit()) return false;
         // Fontconfig keeps its configuration until FcFini; release it at exit.
         std::atexit(release_fontconfig_at_exit);
         return true;
     }();
-    if (!initialised || g_fc_released) return faces;
-    FcPattern* pattern = FcPatternCreate();
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FULLNAME, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    std::map<std::string, FontFace> by_family;
-    if (set != nullptr) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern* font = set->fonts[i];
-            FcChar8* family = nullptr;
-            FcChar8* full = nullptr;
-            FcChar8* file = nullptr;
-            int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-            if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) continue;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-            if (FcPatternGetString(font, FC_FULLNAME, 0, &full) != FcResultMatch) full = family;
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-            FontFace face;
-            face.full_name = truncated_name(reinterpret_cast<const char*>(full));
-            if (face.full_name.empty() || face.full_name[0] == '@') continue;
-            face.file = reinterpret_cast<const char*>(file);
-            face.index = index;
-            face.weight_distance = std::abs(weight - FC_WEIGHT_REGULAR) + (slant != FC_SLANT_ROMAN ? 1000 : 0);
-            std::string key = reinterpret_cast<const char*>(family);
-            auto it = by_family.find(key);
-            // Keep the most regular face; ties go to the smaller name, then file, so the choice is stable.
-            if (it == by_family.end() || face.weight_distance < it->second.weight_distance ||
-                (face.weight_distance == it->second.weight_distance &&
-                 std::tie(face.full_name, face.file, face.index) <
-                     std::tie(it->second.full_name, it->second.file, it->second.index)))
-                by_family[key] = face;
-        }
-        FcFontSetDestroy(set);
+    return initialised && !g_fc_released;
+}
+
+// The pattern fontconfig matches Japanese text with, its configuration and defaults applied.
+FcPattern* japanese_pattern() {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true:scalable=true"));
+    if (pattern == nullptr) return nullptr;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+bool pattern_flag(FcPattern* font, const char* object) {
+    FcBool value = FcFalse;
+    return FcPatternGetBool(font, object, 0, &value) == FcResultMatch && value == FcTrue;
+}
+
+int missing_probe_characters(FcPattern* font) {
+    FcCharSet* charset = nullptr;
+    const std::vector<unsigned>& probe = font_probe_characters();
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || charset == nullptr)
+        return static_cast<int>(probe.size());
+    int missing = 0;
+    for (unsigned c : probe) missing += FcCharSetHasChar(charset, c) ? 0 : 1;
+    return missing;
+}
+
+// Every scalable outline face covering Japanese, in the order of fontconfig's
+// sorted match for Japanese text: the system's own preference.
+std::vector<FontFace> sorted_japanese_faces() {
+    std::vector<FontFace> faces;
+    FcPattern* pattern = japanese_pattern();
+    if (pattern == nullptr) return faces;
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcChar8* family = nullptr;
+        FcChar8* full = nullptr;
+        FcChar8* file = nullptr;
+        FcLangSet* langs = nullptr;
+        if (!pattern_flag(font, FC_OUTLINE) || !pattern_flag(font, FC_SCALABLE)) continue;
+        if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch ||
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangDifferentLang)
+            continue;
+        if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        if (FcPatternGetString(font, FC_FULLNAME, 0, &full) != FcResultMatch) full = family;
+        FontFace face;
+        face.family = reinterpret_cast<const char*>(family);
+        face.full_name = truncated_name(reinterpret_cast<const char*>(full));
+        face.file = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
+        face.missing = missing_probe_characters(font);
+        faces.push_back(face);
     }
-    FcObjectSetDestroy(objects);
-    FcLangSetDestroy(langs);
+    if (set != nullptr) FcFontSetDestroy(set);
     FcPatternDestroy(pattern);
-    for (auto& [family, face] : by_family) faces.push_back(face);
-    std::sort(faces.begin(), faces.end(), [](const FontFace& a, const FontFace& b) {
-        return std::tie(a.full_name, a.file, a.index) < std::tie(b.full_name, b.file, b.index);
-    });
     return faces;
+}
+
+// One face per family of every outline font covering Japanese, the best first.
+std::vector<FontFace> japanese_faces() {
+    std::lock_guard<std::mutex> guard(g_fc_mutex);
+    if (!fontconfig_ready()) return {};
+    return font_order(sorted_japanese_faces());
 }
 
 // The best match for Japanese text when no name is given.
@@ -113,19 +122,21 @@ bool fallback_face(FontFace& out) {
         return true;
     }
     std::lock_guard<std::mutex> guard(g_fc_mutex);
-    if (g_fc_released) return false;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
+    if (!fontconfig_ready()) return false;
+    FcPattern* pattern = japanese_pattern();
     if (pattern == nullptr) return false;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     bool ok = false;
     if (match != nullptr) {
         FcChar8* file = nullptr;
+        FcChar8* full = nullptr;
         int index = 0;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
             FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            if (FcPatternGetString(match, FC_FULLNAME, 0, &full) == FcResultMatch ||
+                FcPatternGetString(match, FC_FAMILY, 0, &full) == FcResultMatch)
+                out.full_name = truncated_name(reinterpret_cast<const char*>(full));
             out.file = reinterpret_cast<const char*>(file);
             out.index = index;
             ok = true;
@@ -144,6 +155,8 @@ struct PlatFont {
     iconv_t to_unicode = reinterpret_cast<iconv_t>(-1);
     PlatFontMetrics metrics{};
     bool emboldened = false;
+    std::string full_name;  // of the face opened
+    std::string file;
 };
 
 int plat_font_enumerate(char (*names)[kPlatFontNameBytes], int max) {
@@ -174,6 +187,8 @@ PlatFont* plat_font_open(const char* full_name, int cell_height, int weight) {
     if (!found && !fallback_face(chosen)) return nullptr;
 
     PlatFont* font = new PlatFont;
+    font->full_name = chosen.full_name;
+    font->file = chosen.file;
     if (FT_Init_FreeType(&font->library) != 0 ||
         FT_New_Face(font->library, chosen.file.c_str(), chosen.index, &font->face) != 0) {
         plat_font_close(font);
@@ -223,6 +238,10 @@ void plat_font_close(PlatFont* font) {
 }
 
 void plat_font_metrics(const PlatFont* font, PlatFontMetrics* out) { *out = font->metrics; }
+
+const char* plat_font_full_name(const PlatFont* font) { return font->full_name.c_str(); }
+
+const char* plat_font_file(const PlatFont* font) { return font->file.c_str(); }
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Frame dumps of the headless runner: presented frames written as PNG files.
+// Frame dumps of the headless runner: frames shown in the window written as PNG files.
 #include <png.h>
 
 #include <cstdio>
@@ -6,7 +6,8 @@
 
 #include "testing/plat_headless.h"
 #include "testing/plat_headless_device.h"
-#include "soft/soft_config.h"
+#include "headless_state.h"
+#include "plat_window.h"
 
 namespace {
 
@@ -15,25 +16,42 @@ std::vector<HeadlessFrameDump> g_dumps;
 std::vector<bool> g_written;
 u32 g_presented = 0;
 
-void on_present(const u32* argb, int width, int height) {
-    u32 frame = headless_frame_count();
-    std::lock_guard<std::mutex> hold(g_dump_mutex);
-    ++g_presented;
+// Writes the dumps of that frame step (all of them, or those not yet written).
+void write_dumps(u32 frame, const u32* argb, bool only_unwritten) {
     for (size_t i = 0; i < g_dumps.size(); ++i) {
-        if (g_dumps[i].frame != frame) continue;
-        if (headless_write_png(g_dumps[i].path, argb, width, height)) g_written[i] = true;
+        if (g_dumps[i].frame != frame || (only_unwritten && g_written[i])) continue;
+        if (headless_write_png(g_dumps[i].path, argb, PLAT_FRAME_WIDTH, PLAT_FRAME_HEIGHT)) g_written[i] = true;
         else std::fprintf(stderr, "veltrane_headless: cannot write %s\n", g_dumps[i].path.c_str());
     }
 }
 
 }  // namespace
 
+namespace headless {
+
+void dump_presented_frame(const u32* argb) {
+    u32 frame = headless_frame_count();
+    std::lock_guard<std::mutex> hold(g_dump_mutex);
+    ++g_presented;
+    write_dumps(frame, argb, false);
+}
+
+void dump_frame_still_shown(u32 frame) {
+    if (frame == 0) return;
+    std::lock_guard<std::mutex> hold(g_dump_mutex);
+    if (g_presented == 0) return;  // nothing was ever shown
+    bool pending = false;
+    for (size_t i = 0; i < g_dumps.size(); ++i) pending = pending || (g_dumps[i].frame == frame && !g_written[i]);
+    if (pending) write_dumps(frame, headless_last_frame().data(), true);
+}
+
+}  // namespace headless
+
 void headless_set_frame_dumps(const std::vector<HeadlessFrameDump>& dumps) {
     std::lock_guard<std::mutex> hold(g_dump_mutex);
     g_dumps = dumps;
     g_written.assign(dumps.size(), false);
     g_presented = 0;
-    soft::set_present_observer(on_present);
 }
 
 std::vector<HeadlessFrameDump> headless_missing_frame_dumps() {

@@ -82,6 +82,7 @@ std::vector<HeadlessMessageBox> headless_message_boxes() {
 void headless_begin_frame() {
     auto& s = state();
     u32 frame = s.frames.fetch_add(1) + 1;
+    headless::dump_frame_still_shown(frame - 1);
     bool quit = false;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
@@ -96,6 +97,20 @@ void headless_begin_frame() {
     // A greyed Close item refuses a close: the scripted quit waits for it to
     // come back rather than being lost (the frame limit then ends the run
     // once the closing slideshow is over).
+    if (quit && plat_window_close_enabled()) headless::request_close_and_wait();
+}
+
+// A stretch of frameless work counts towards the frame limit only: no journal
+// event is applied and nothing is drawn. At the limit the run quits as it does
+// from a frame step; the caller honours the confirmed quit.
+void plat_clock_thread_busy() {
+    auto& s = state();
+    u32 frame = s.frames.fetch_add(1) + 1;
+    bool quit = false;
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        quit = s.config.frame_limit != 0 && frame > s.config.frame_limit;
+    }
     if (quit && plat_window_close_enabled()) headless::request_close_and_wait();
 }
 

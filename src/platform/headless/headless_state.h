@@ -45,6 +45,13 @@ State& state();
 // end, so the run stops at the same point every time.
 void request_close_and_wait();
 
+// Frame dumps: every frame shown in the window (drawn by the device or by the
+// movie) is offered to the dumps of the current frame step; when step `frame`
+// showed nothing new (a movie frame not yet due) its dumps take the frame still
+// on screen as the next step begins.
+void dump_presented_frame(const u32* argb);
+void dump_frame_still_shown(u32 frame);
+
 // Called by the clock thread after each sleep has moved the virtual clock:
 // delivers the journal's window events and the timer ticks now due to the
 // window thread, each waited for, so that every run sees them at the same time.

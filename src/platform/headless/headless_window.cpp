@@ -207,10 +207,13 @@ bool plat_is_fullscreen() {
 
 void plat_present_frame(const u32* argb) {
     auto& s = headless::state();
-    std::lock_guard<std::mutex> hold(s.mutex);
-    s.frame.assign(argb, argb + PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT);
-    ++window().frames_presented;
-    core::report_first_present();
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        s.frame.assign(argb, argb + PLAT_FRAME_WIDTH * PLAT_FRAME_HEIGHT);
+        ++window().frames_presented;
+        core::report_first_present();
+    }
+    headless::dump_presented_frame(argb);
 }
 
 // Headless keeps every present alike: frame dumps and counts follow the frames.

@@ -19,3 +19,5 @@ void plat_sleep_ms(u32 ms) {
 }
 
 void plat_set_clock_thread() {}
+
+void plat_clock_thread_busy() {}

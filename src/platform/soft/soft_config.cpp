@@ -1,14 +1,11 @@
-// The software device's configuration and the present observer.
+// The software device's configuration.
 #include "soft/soft_config.h"
-
-#include <atomic>
 
 namespace soft {
 
 namespace {
 HeadlessDeviceConfig g_config;
 std::mutex g_config_mutex;
-std::atomic<PresentObserver> g_observer{nullptr};
 }  // namespace
 
 HeadlessDeviceConfig& config() { return g_config; }
@@ -21,9 +18,6 @@ bool take_failure(int HeadlessDeviceConfig::*counter) {
     --left;
     return true;
 }
-
-void set_present_observer(PresentObserver observer) { g_observer.store(observer); }
-PresentObserver present_observer() { return g_observer.load(); }
 
 }  // namespace soft
 

@@ -1,5 +1,4 @@
-// State shared by the software device's files: the pretend adapter's
-// configuration and the observer that sees every presented frame.
+// State shared by the software device's files: the pretend adapter's configuration.
 #pragma once
 
 #include <mutex>
@@ -13,10 +12,5 @@ HeadlessDeviceConfig& config();
 std::mutex& config_mutex();
 // Takes one injected failure from a counter; true when this call must fail.
 bool take_failure(int HeadlessDeviceConfig::*counter);
-
-// Called with every presented frame (headless frame dumps); may be null.
-using PresentObserver = void (*)(const u32* argb, int width, int height);
-void set_present_observer(PresentObserver observer);
-PresentObserver present_observer();
 
 }  // namespace soft

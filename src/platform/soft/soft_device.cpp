@@ -120,7 +120,6 @@ bool plat_device_present(PlatDevice* device) {
     const bool changed = device->changed;
     const u32* frame = soft::settled_back_buffer(device);
     device->changed = false;
-    if (soft::PresentObserver observer = soft::present_observer()) observer(frame, kFrameWidth, kFrameHeight);
     if (changed) plat_present_frame(frame);
     else plat_present_unchanged_frame(frame);  // a frame presented again untouched
     return true;

@@ -38,8 +38,10 @@ struct HeadlessDeviceConfig {
 // and for the failure counters at once).
 void headless_configure_device(const HeadlessDeviceConfig& config);
 
-// Frame dumps: the frame presented during frame step `frame` (from 1) is
-// written to `path` as PNG. A later present in the same frame step overwrites it.
+// Frame dumps: the frame shown in the window during frame step `frame` (from 1),
+// drawn by the device or by the movie, is written to `path` as PNG. A later
+// present in the same frame step overwrites it; a step that presented nothing
+// new dumps the frame still on screen.
 struct HeadlessFrameDump {
     u32 frame = 0;
     std::string path;
