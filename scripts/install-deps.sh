@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libx11-dev
   libogg-dev libvorbis-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  fonts-droid-fallback  # a second Japanese font that lacks ASCII: the test of the font choice needs it
+  fonts-droid-fallback fontconfig  # a second Japanese font lacking ASCII, and fc-list: the test of the font choice
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev zlib1g-dev
   xvfb xdotool x11-apps x11-utils xfonts-base

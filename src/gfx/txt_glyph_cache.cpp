@@ -180,7 +180,7 @@ const u8* txt_font_pages_in_memory() { return g_pages_in_memory.empty() ? nullpt
 
 namespace {
 
-// Ideographic "あ" (JIS row 0x24, column 0x22): every Japanese font draws it.
+// Hiragana "あ" (JIS row 0x24, column 0x22): every Japanese font draws it.
 constexpr int kProbeGlyph = (0x24 - 0x21) * 94 + (0x22 - 0x21);
 
 // True when the probe glyph's cell holds ink: a cache built without a

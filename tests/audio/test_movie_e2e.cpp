@@ -22,7 +22,7 @@ TEST(MovieEndToEnd, ScriptPlaysTheMovieToItsEndWithItsSound) {
     fs::remove_all(folder);
     fs::create_directories(folder / "data/TAK");
     for (const fs::directory_entry& entry : fs::directory_iterator(VT_BINARY_DIR "/demo_content"))
-        if (entry.is_regular_file())  // font.bin too, so the run need not build it
+        if (entry.is_regular_file() && entry.path().filename() != "font.bin")  // the run builds its own
             fs::copy_file(entry.path(), folder / entry.path().filename());
     // The movie, then a mark that it has ended by itself.
     std::vector<u8> script;

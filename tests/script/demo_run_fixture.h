@@ -42,7 +42,9 @@ protected:
         ASSERT_TRUE(fs::is_directory(kContent)) << "the demo content is built with the program";
         for (const auto& entry : fs::directory_iterator(kContent)) {
             const std::string name = entry.path().filename().string();
-            if (name == "save" || name == "data" || name == ".stamp") continue;
+            // A glyph cache left in the built content by a played game is not
+            // taken: it was drawn with whatever fonts that machine prefers.
+            if (name == "save" || name == "data" || name == ".stamp" || name == "font.bin") continue;
             fs::create_symlink(entry.path(), folder_ / name);
         }
         for (const auto& entry : fs::directory_iterator(kContent / "data")) fs::create_symlink(entry.path(), folder_ / "data" / entry.path().filename());

@@ -18,10 +18,12 @@ inline std::filesystem::path fresh_temp_folder(const std::string& name) {
 }
 
 // A private copy of the built demo content in folder/content: a run writes its
-// save folder there, never into the shared build tree.
+// save folder and glyph cache there, never into the shared build tree (a glyph
+// cache a played game left in the built content is not taken).
 inline std::filesystem::path copy_demo_content(const std::filesystem::path& folder) {
     std::filesystem::path content = folder / "content";
     std::filesystem::copy(VT_BINARY_DIR "/demo_content", content, std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(content / "save");
+    std::filesystem::remove(content / "font.bin");
     return content;
 }
