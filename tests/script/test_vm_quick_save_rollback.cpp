@@ -109,6 +109,14 @@ const BadRecord kBadRecords[] = {
     {"missing script", [](GameState& s) { s.script_no = 2; }, "script position"},
     {"restore point past the end", [](GameState& s) { s.restore_pc = kStoryScriptBytes - 3; }, "script position"},
     {"choice target past the end", [](GameState& s) { s.choice_target[1] = kStoryScriptBytes; }, "script position"},
+    {"open list with no choices", [](GameState& s) { s.choice_menu_open = 1, s.choice_count = 0; }, "choice count"},
+    {"restore point inside a unit", [](GameState& s) { s.restore_pc = 10; }, "script position"},
+    {"page script missing",
+     [](GameState& s) {
+         s.fs_mode = 1;
+         s.pad_706[0] = 99, s.pad_706[1] = 0;
+     },
+     "script position"},
 };
 
 using RecordCheck = StoryScreen;

@@ -5,11 +5,13 @@
 
 #include "audio/snd_channels.h"
 #include "audio/snd_fades.h"
+#include "gfx/gfx_picture_slots.h"
 #include "gfx/txt_layout.h"
 #include "script/vm_message.h"
 #include "script/vm_restore.h"
 #include "ui/story_screen_fixture.h"
 #include "vt_ogg.h"
+#include "vt_picture.h"
 
 namespace {
 
@@ -115,6 +117,19 @@ TEST_F(RestoreScreen, FullScreenModeCoversThePageAndStartsItsPen) {
     EXPECT_EQ(g_fs_pen_x + g_fs_pen_y + g_fs_text_y, 0);
     EXPECT_EQ(g_skip_mode + g_auto_mode, 0);
     EXPECT_EQ(g_game_state.message_done, 1);
+}
+
+TEST_F(RestoreScreen, PicturesNumberedFrom32768ComeBack) {
+    vt_tools::RgbaImage image;
+    image.width = image.height = 16;
+    image.rgba.assign(16 * 16 * 4, 255);
+    write_file(folder_ / "data/VIS/VIS40000.TM2", vt_tools::encode_tx(image, 4));
+    g_game_state.slot_picture[4] = static_cast<s16>(40000);  // the record's s16 holds it as a negative
+    testing::internal::CaptureStdout();
+    vm_restore_screen();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("ERROR"), std::string::npos) << printed;
+    EXPECT_EQ(g_picture_slots[4].shown.cols, 1);
 }
 
 TEST_F(RestoreScreen, SoundOfTheLeftGameStopsAndTheSavedMusicPlays) {
