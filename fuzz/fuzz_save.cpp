@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     }
     std::vector<u8> head(offsetof(SaveRecord, game_state) + sizeof(GameState::saved_time) + 64);
     const int read = app_read_save_slot_head(0, head.data(), static_cast<int>(head.size()));
-    if ((read == 0) != (size >= head.size())) std::abort();
+    if (read != 0) std::abort();  // any file that can be read is a used slot, however long
     return 0;
 }

@@ -3,6 +3,8 @@
 // A refused record leaves the live game as it was; an accepted one becomes the
 // live game byte for byte and the screen is rebuilt from it on the headless
 // backend, then the story runs on from its restore point for a frame budget.
+// An accepted record must run: no fatal stop within the budget, and the
+// restore ends (the rebuild is not taken again and again).
 //
 // The first byte picks the road (0 a save slot, 1 the quick slot, 2 rollback);
 // the rest is a save file, whose game part is the record of the other two.
@@ -22,6 +24,7 @@ constexpr u32 kFrameBudget = 80;
 enum Road : u8 { ROAD_SAVE_SLOT, ROAD_QUICK_SLOT, ROAD_ROLLBACK, ROAD_COUNT };
 
 char g_path[kSavePathCapacity];
+bool g_adopted = false;
 
 // The game thread's part: a live game from script 1, the record taken by the
 // road's own load, then the rebuild and the story as the interpreter runs them.
@@ -30,7 +33,9 @@ void load_and_play(Road road, const u8* file, size_t file_size) {
     const GameState live = g_game_state;
     const bool whole_file = file_size == sizeof(SaveRecord);
     const u8* record = file + offsetof(SaveRecord, game_state);
-    bool adopted = false;
+    bool& adopted = g_adopted;
+    adopted = false;
+    g_interp_stopped = 0;
     if (road == ROAD_SAVE_SLOT) {
         adopted = ui_load_save_slot(0) == 0;
         if (adopted) g_restore_flag = 1;
@@ -68,5 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     const size_t file_size = size - 1;
     if (!plat_write_all(g_path, file, file_size)) std::abort();
     vt_fuzz::run_game_thread([&] { load_and_play(road, file, file_size); });
+    if (g_adopted) {
+        if (g_interp_stopped != 0) std::abort();  // the check let through a record that cannot run
+        // The flag is cleared by the restored unit within the rebuild's fade-in;
+        // still set when the whole budget was played, the rebuild repeats.
+        if (g_restore_flag != 0 && headless_frame_count() > kFrameBudget) std::abort();
+    }
     return 0;
 }

@@ -170,6 +170,24 @@ void put_record(const std::string& name, const GameState& record) {
     }
 }
 
+// Records one field away from a sound one, each of a kind the record check must
+// refuse: an open list without entries, a resume point inside a unit, a
+// full-screen page whose script does not exist.
+void put_near_misses(const std::string& name, const GameState& sound) {
+    GameState empty_list = sound;
+    empty_list.choice_menu_open = 1;
+    empty_list.choice_count = 0;
+    put_record(name + "_empty_list", empty_list);
+    GameState inside_unit = sound;
+    inside_unit.restore_pc += 2;
+    put_record(name + "_inside_unit", inside_unit);
+    GameState missing_page = sound;
+    missing_page.fs_mode = 1;
+    missing_page.pad_706[0] = 99;
+    missing_page.pad_706[1] = 0;
+    put_record(name + "_missing_page_script", missing_page);
+}
+
 // The demo played on the headless backend as a player would: New game, a click
 // every six frames (the pointer on the first or second row of each choice list
 // once the story has begun), Home (quick save) at save_frame. The quick slot
@@ -209,7 +227,11 @@ void demo_saves(const std::string& content, const fs::path& scratch) {
         app_run();
         const std::string name = "demo_frame" + std::to_string(play.save_frame);
         if (g_quick_slot_valid == 1) put_record(name + "_quick", g_quick_slot);
-        if (g_rollback_count > 0) put_record(name + "_rollback", g_rollback_ring[g_rollback_count - 1]);
+        if (g_rollback_count > 0) {
+            const GameState& snapshot = g_rollback_ring[g_rollback_count - 1];
+            put_record(name + "_rollback", snapshot);
+            if (play.save_frame == 1200) put_near_misses(name, snapshot);  // one set is enough
+        }
     }
     plat_set_game_folder("");
     fs::remove_all(scratch);

@@ -88,7 +88,8 @@ int app_read_save_slot_head(int slot, void* buffer, int count) {
     if (app_build_save_path(path, sizeof path, slot + 1) != 0) return -1;
     PlatFile* file = plat_file_open(path, PlatOpen::read);
     if (file == nullptr) return -1;
-    bool ok = plat_file_read(file, buffer, static_cast<size_t>(count));
+    // A short file gives what it holds: it is still a used slot, never one to overwrite unasked.
+    const s64 read = plat_file_read_some(file, buffer, static_cast<size_t>(count));
     plat_file_close(file);
-    return ok ? 0 : -1;
+    return read >= 0 ? 0 : -1;
 }

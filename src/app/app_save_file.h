@@ -38,6 +38,7 @@ int app_write_save_slot(int slot);
 // Replaces g_game_state with the slot's game. 0 on success, -1 on failure
 // (missing file, or not exactly one SaveRecord long: g_game_state unchanged).
 int app_load_save_slot(int slot);
-// Reads the first count bytes of the slot's file into buffer (the save list
-// reads whole records). 0 on success, -1 otherwise.
+// Reads the first count bytes of the slot's file into buffer, or as many as a
+// shorter file holds (the rest of buffer is left as it was). 0 when the file
+// could be opened and read, -1 otherwise.
 int app_read_save_slot_head(int slot, void* buffer, int count);

@@ -9,6 +9,7 @@
 #include "content/arc_loader.h"
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_device.h"
+#include "gfx/gfx_quad_batch.h"
 #include "gfx/txt_glyph_cache.h"
 #include "plat_device.h"
 #include "plat_log.h"
@@ -71,7 +72,7 @@ namespace {
 
 void release_tiles(TileSet& set) {
     for (PlatTexture*& tile : set.tiles) {
-        if (tile != nullptr) plat_texture_release(tile);
+        gfx_release_texture(tile);
         tile = nullptr;
     }
 }
@@ -194,7 +195,7 @@ void gfx_flip_picture_slot(int slot) {
     PictureSlot& s = g_picture_slots[slot];
     if (s.pending.tiles[0] == nullptr) return;
     for (int i = 0; i < kMaxTiles; ++i) {
-        if (s.shown.tiles[i] != nullptr) plat_texture_release(s.shown.tiles[i]);
+        gfx_release_texture(s.shown.tiles[i]);
         s.shown.tiles[i] = s.pending.tiles[i];
         s.pending.tiles[i] = nullptr;
     }
@@ -250,7 +251,7 @@ void gfx_upload_picture_alpha_offset(int slot, int offset, const u8* picture) {
 void gfx_release_picture_textures() {
     for (int slot = 0; slot < kPictureSlotCount; ++slot) gfx_release_picture_slot(slot);
     for (PlatTexture*& texture : g_glyph_textures) {
-        if (texture != nullptr) plat_texture_release(texture);
+        gfx_release_texture(texture);
         texture = nullptr;
     }
 }

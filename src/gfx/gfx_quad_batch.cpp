@@ -79,6 +79,18 @@ void gfx_flush_quads() {
     }
 }
 
+void gfx_release_texture(PlatTexture* texture) {
+    if (texture == nullptr) return;
+    if (texture == g_batch_texture) {
+        gfx_flush_quads();
+        if (g_batch_texture != nullptr) {  // bound with no quad yet: nothing to draw, only to let go of
+            plat_device_set_texture(g_device, 0, nullptr);
+            g_batch_texture = nullptr;
+        }
+    }
+    plat_texture_release(texture);
+}
+
 void gfx_advance_depth() { g_depth_counter = static_cast<s32>(static_cast<u32>(g_depth_counter) + 1u); }
 
 void gfx_draw_fill_sprite(const Sprite* s) {

@@ -49,6 +49,10 @@ void gfx_quad_set_uv(Quad* quad, int x, int y, int w, int h);
 void gfx_quad_set_position(Quad* quad, s32 depth, int left, int top, int right, int bottom);
 void gfx_push_quad(const Quad* quad, PlatTexture* texture);
 void gfx_flush_quads();
+// Before a texture is freed: the batch's quads of it are drawn and the device
+// lets go of it, so the flush never reads a freed texture (as a device that
+// counts references keeps a bound texture alive until it is drawn).
+void gfx_release_texture(PlatTexture* texture);
 // One untextured quad over the sprite's rectangle in its colour; advances the depth counter.
 void gfx_draw_fill_sprite(const Sprite* sprite);
 // Adds one to the depth counter, wrapping.

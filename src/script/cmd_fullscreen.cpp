@@ -35,7 +35,10 @@ void cmd_fs_begin() {
     g_game_state.parts_count = 0;
     for (int sprite : {kFsBackdropSprite, kWindowFillSprite, kGridPlateSprite, kFixedPlateSprite, kWindowModeMarkSprite})
         gfx_clear_sprite(sprite);
-    vm_fs_mark_page_start();  // a load resumes at this command itself, in this script
+    // A load resumes right after this command, in this script: inside a called
+    // script with the mode already on, the interpreter keeps no restore point.
+    g_game_state.restore_pc = g_game_state.pc;
+    vm_fs_mark_page_start();
 }
 
 void cmd_fs_end() {

@@ -59,12 +59,13 @@ bool message_read() {
     return app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, g_game_state.message_id);
 }
 
-// The page's script number and call depth ride in record padding that
-// nothing else uses (bytes 706 and 703), so saves carry them; 0 there, as in
-// games saved before they were kept, means the current script.
-u16 page_script() {
+// The page's script number, call depth and choice count ride in record
+// padding that nothing else uses (bytes 706, 703 and 3599), so saves carry
+// them; 0 there, as in games saved before they were kept, means the current
+// script and no choices added before the page.
+u16 page_script(const GameState& state) {
     u16 script = 0;
-    std::memcpy(&script, g_game_state.pad_706, sizeof script);
+    std::memcpy(&script, state.pad_706, sizeof script);
     return script;
 }
 
@@ -74,11 +75,21 @@ void vm_fs_mark_page_start() {
     const u16 script = g_game_state.script_no;
     std::memcpy(g_game_state.pad_706, &script, sizeof script);
     g_game_state.pad_703 = static_cast<u8>(g_game_state.call_depth);
+    g_game_state.pad_3599 = g_game_state.choice_count;
+}
+
+u16 vm_fs_resume_script(const GameState& state) {
+    if (state.fs_mode != 1 || page_script(state) == 0) return state.script_no;
+    return page_script(state);
 }
 
 void vm_fs_prepare_restore() {
-    if (g_game_state.fs_mode != 1 || page_script() == 0) return;
-    g_game_state.script_no = page_script();
+    if (g_game_state.fs_mode != 1) return;
+    // The page is laid out again from its start, and its choice-add commands
+    // with it: the list goes back to what it held when the page began.
+    if (g_game_state.pad_3599 <= g_game_state.choice_count) g_game_state.choice_count = g_game_state.pad_3599;
+    if (page_script(g_game_state) == 0) return;
+    g_game_state.script_no = page_script(g_game_state);
     if (g_game_state.pad_703 <= kCallStackDepth) g_game_state.call_depth = g_game_state.pad_703;
 }
 

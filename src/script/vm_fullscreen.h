@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plat_types.h"
+#include "script/vm_game_state.h"
 
 // 1 from the begin or page command until the end command or the end of a wait.
 extern u8 g_fs_page_open;
@@ -22,8 +23,10 @@ constexpr int kFsWaitIconSprite = 603;
 void vm_show_fullscreen_text(int is_message);
 // The full-screen wait (opcode 119) once its operand is read.
 void vm_fs_wait(int icon);
-// Records where the page began (its script and call depth) beside restore_pc.
+// Records where the page began (its script, call depth and choice count) beside restore_pc.
 void vm_fs_mark_page_start();
+// The script a load of this record resumes in: the page's own in full-screen mode.
+u16 vm_fs_resume_script(const GameState& state);
 // Before the rebuild after a load: a game saved on a page resumes in the
 // page's own script with the call depth the page began at.
 void vm_fs_prepare_restore();

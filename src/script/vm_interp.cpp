@@ -34,6 +34,7 @@ u8 g_restore_flag = 0;
 u8 g_return_to_title = 0;
 u32 g_wait_counter = 0;
 s32 g_logo_shown = 0;
+u8 g_interp_stopped = 0;
 
 namespace {
 
@@ -234,6 +235,7 @@ void vm_show_opening_logo() {
 
 void vm_fatal_error(const char* text) {
     plat_print(text);
+    g_interp_stopped = 1;
     for (;;) app_frame_step();
 }
 

@@ -33,6 +33,7 @@ extern u8 g_restore_flag;       // a load happened: rebuild the screen after the
 extern u8 g_return_to_title;    // leave the interpreter after the current unit
 extern u32 g_wait_counter;      // frames since vm_wait_frames began
 extern s32 g_logo_shown;        // 1 once the opening logo was shown
+extern u8 g_interp_stopped;     // 1 once a fatal stop holds the interpreter (nothing runs on)
 
 void vm_game_thread();
 void vm_reset_game();

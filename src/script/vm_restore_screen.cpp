@@ -16,6 +16,7 @@
 #include "script/vm_plates.h"
 #include "script/vm_restore.h"
 #include "script/vm_scene_filter.h"
+#include "script/vm_slot_records.h"
 #include "ui/ui_history.h"
 
 namespace {
@@ -38,8 +39,9 @@ void black_fill(int sprite, int x, int y, int w, int h, int alpha) {
 
 void reload_picture_slots() {
     for (int slot = 1; slot <= 4; ++slot) {
-        if (g_game_state.slot_picture[slot] != 0) {
-            gfx_load_picture_filtered(slot, g_game_state.slot_picture[slot], g_game_state.slot_filter[slot]);
+        const u16 picture = vm_recorded_picture(slot);
+        if (picture != 0) {
+            gfx_load_picture_filtered(slot, picture, vm_recorded_filter(slot));
             gfx_flip_picture_slot(slot);
         } else {
             gfx_release_picture_slot(slot);

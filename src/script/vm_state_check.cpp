@@ -10,6 +10,8 @@
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
 #include "gfx/gfx_parts.h"
+#include "script/vm_fullscreen.h"
+#include "script/vm_interp.h"
 
 namespace {
 
@@ -41,15 +43,50 @@ bool scene_tail_in_range(const GameState& s) {
     return s.particle_kind <= kParticleKindMax;
 }
 
-// The restore point (and every choice target of an open list) must be a whole
-// unit inside the record's script.
+// The end of the text run that starts at pc: past the end token, or past the
+// two NULs and the end token; size when the run does not end inside the script.
+u32 past_text_run(const u8* code, u32 size, u32 pc) {
+    for (; size - pc >= 2; pc += 2) {
+        const u8 first = code[pc];
+        if (first == 0) return size - pc >= 6 ? pc + 6 : size;
+        if (first == TOKEN_NAME_END || first == TOKEN_MESSAGE_END) return size - pc >= 4 ? pc + 4 : size;
+    }
+    return size;
+}
+
+// Tokens that only ever stand inside a command (its operands) or end a text.
+bool inside_a_unit(u8 kind) {
+    switch (kind) {
+        case TOKEN_SELECTOR: case TOKEN_SPEAKER_ROW: case TOKEN_NAME_END: case TOKEN_MESSAGE_END: case TOKEN_LABEL:
+            return true;
+        default:
+            return kind >= TOKEN_IMMEDIATE && kind <= TOKEN_OPERATOR_LAST;
+    }
+}
+
+// Whether a unit can begin at `at`: the script read token by token from its
+// start (a name or message token with its text run as one step) reaches `at`
+// exactly, and the token there is not an operand or a text's end.
+bool on_unit_boundary(const u8* code, u32 size, u32 at) {
+    u32 pc = 0;
+    while (pc < at && size - pc >= 4) {
+        const u8 kind = code[pc];
+        pc += 4;
+        if (kind == TOKEN_NAME_TEXT || kind == TOKEN_MESSAGE_TEXT) pc = past_text_run(code, size, pc);
+    }
+    return pc == at && !inside_a_unit(code[at]);
+}
+
+// The restore point must be a whole unit inside the script a load resumes in
+// (the page's own in full-screen mode), and every choice target of an open
+// list must lie inside it.
 bool positions_inside_script(const GameState& s) {
     u32 size = 0;
     s32 owned = 0;
-    void* code = arc_load_resource(RESOURCE_SCRIPT, s.script_no, &size, &owned, nullptr);
+    void* code = arc_load_resource(RESOURCE_SCRIPT, vm_fs_resume_script(s), &size, &owned, nullptr);
     if (code == nullptr) return false;
     auto inside = [size](u32 at) { return at <= size && size - at >= 4; };
-    bool ok = inside(s.restore_pc);
+    bool ok = inside(s.restore_pc) && on_unit_boundary(static_cast<const u8*>(code), size, s.restore_pc);
     for (int i = 0; ok && i < s.choice_count; ++i) ok = inside(s.choice_target[i]);
     if (owned != 0) std::free(code);
     return ok;
@@ -61,6 +98,7 @@ bool vm_game_state_loadable(const GameState& s, const char** why) {
     const char* failed = nullptr;
     if (s.call_depth > kCallStackDepth) failed = "call depth";
     else if (s.choice_count > kChoiceSlots) failed = "choice count";
+    else if (s.choice_menu_open != 0 && s.choice_count == 0) failed = "choice count";  // an open list with nothing to pick
     else if (s.glyph_count > kGlyphSpriteCount) failed = "glyph count";
     else if (s.parts_count > kPartsMax) failed = "part count";
     else if (s.fs_mode > 1) failed = "text mode";

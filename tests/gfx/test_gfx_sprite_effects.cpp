@@ -251,6 +251,36 @@ TEST_F(SpriteEffects, FadeOutReleaseDrawsDownToTwoThenReleasesTheSlot) {
     EXPECT_EQ(std::memcmp(&g_sprites[644], &zero, sizeof(Sprite)), 0);
 }
 
+// A sprite drawn from a slot stays drawn when a later sprite of the same frame
+// frees that slot's textures: a character's flip to its new picture, or the end
+// of a fade-out that releases the slot.
+TEST_F(SpriteEffects, ASlotFreedLaterInTheFrameStillShowsWhatWasDrawnFromIt) {
+    struct Case {
+        const char* what;
+        int drawn_first;  // higher numbers are drawn first
+        u8 first_kind;
+        int freeing;
+        bool fade_out;
+    } cases[] = {
+        {"a character flips after a crossfade sprite drew the slot", 652, SPRITE_CROSSFADE, 641, false},
+        {"a fade-out releases the slot after a picture sprite drew it", 645, SPRITE_PICTURE, 644, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx_clear_all_sprites();
+        fill_tiles(g_picture_slots[1].shown, 0);
+        if (!c.fade_out) fill_tiles(g_picture_slots[1].pending, 6);
+        gfx_set_sprite(c.drawn_first, 300, 0, 100, 100, 1, 0, 0);
+        g_sprites[c.drawn_first].kind = c.first_kind;
+        gfx_set_sprite(c.freeing, 0, 200, 100, 100, 1, 0, 0);
+        if (c.fade_out) gfx_start_fade_out_release(c.freeing, 17);  // ends in its first frame
+        gfx_render_frame();
+        EXPECT_EQ(pixel(310, 20), tile_texel(0, 10, 20)) << "the first sprite's quad was drawn from the old tiles";
+        EXPECT_EQ(g_picture_slots[1].shown.tiles[0] == nullptr, c.fade_out);
+        gfx_release_picture_slot(1);
+    }
+}
+
 TEST_F(SpriteEffects, ScreenFadesStepTheirFrames) {
     gfx_fade_out_to_black(30);
     EXPECT_EQ(headless_frame_count(), 32u) << "step 8: 0..248 in 32 frames";

@@ -108,15 +108,29 @@ TEST_F(Choice, TextsAreCutToTheirField) {
 
 TEST_F(Choice, AnEmptyListDoesNotWait) {
     std::vector<u8> bytes = assemble_script("choice\nlet v[1], 9\nend");
-    testing::internal::CaptureStdout();
-    {
-        StopAtFirstFrame stop;
-        use_bytes(bytes);
-        vm_run_units();
-        g_return_to_title = 0;
+    // Also when a load put the game back onto it: the restore ends there
+    // instead of rebuilding the screen before every pass.
+    for (u8 after_load : {0, 1}) {
+        SCOPED_TRACE(after_load == 1 ? "after a load" : "in play");
+        g_game_state.game_vars[1] = 0;
+        g_restore_flag = after_load;
+        testing::internal::CaptureStdout();
+        bool stepped_a_frame = false;
+        {
+            StopAtFirstFrame stop;
+            use_bytes(bytes);
+            try {
+                vm_run_units();
+            } catch (const VmThreadExit&) {
+                stepped_a_frame = true;
+            }
+            g_return_to_title = 0;
+        }
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("no choices"), std::string::npos);
+        EXPECT_FALSE(stepped_a_frame);
+        EXPECT_EQ(g_restore_flag, 0);
+        EXPECT_EQ(g_game_state.game_vars[1], 9);
     }
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("no choices"), std::string::npos);
-    EXPECT_EQ(g_game_state.game_vars[1], 9);
     drop_script();
 }
 

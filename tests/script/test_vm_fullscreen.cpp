@@ -195,7 +195,8 @@ TEST_F(FullScreen, WaitShowsItsIconAtThePenUntilEnter) {
 
 // A game saved at the second wait of a page, inside a call, resumes at the
 // page's start in the page's own script with the page's call depth. The page's
-// commands before the wait run again (here the add).
+// commands before the wait run again (here the add), but its choice entries do
+// not pile onto the saved list: the list comes back as it was saved.
 TEST_F(FullScreen, GameSavedOnAPageLoadsBackAtThePageStart) {
     struct Case {
         const char* what;
@@ -203,13 +204,18 @@ TEST_F(FullScreen, GameSavedOnAPageLoadsBackAtThePageStart) {
         u16 saved_script;
     } cases[] = {
         {"call into another script",
-         {{1, "fs_begin\nfs_page\nadd v[8], 1\nmsg 1 \"あ\"\nfs_wait\ncall 2, @2:sub\nlet v[9], 7\nfs_end\nend"},
+         {{1, "fs_begin\nfs_page\nadd v[8], 1\nchoice_add @x, \"え\"\nmsg 1 \"あ\"\nfs_wait\ncall 2, @2:sub\n"
+              "let v[9], 7\nfs_end\nx: end"},
           {2, "sub:\nmsg 2 \"い\"\nfs_wait\nreturn"}},
          2},
         {"call within the page's script",
-         {{1, "fs_begin\nfs_page\nadd v[8], 1\nmsg 1 \"あ\"\nfs_wait\ncall @sub\nlet v[9], 7\nfs_end\nend\n"
-              "sub:\nmsg 2 \"い\"\nfs_wait\nreturn"}},
+         {{1, "fs_begin\nfs_page\nadd v[8], 1\nchoice_add @x, \"え\"\nmsg 1 \"あ\"\nfs_wait\ncall @sub\n"
+              "let v[9], 7\nfs_end\nx: end\nsub:\nmsg 2 \"い\"\nfs_wait\nreturn"}},
          1},
+        {"page begun again inside the called script",
+         {{1, "fs_begin\nfs_page\nmsg 1 \"あ\"\nfs_wait\ncall 2, @2:sub\nlet v[9], 7\nfs_end\nend"},
+          {2, "sub:\nfs_begin\nadd v[8], 1\nchoice_add @x, \"え\"\nmsg 2 \"い\"\nfs_wait\nx: return"}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +243,8 @@ TEST_F(FullScreen, GameSavedOnAPageLoadsBackAtThePageStart) {
         EXPECT_EQ(g_game_state.call_depth, 0);
         EXPECT_EQ(g_game_state.game_vars[9], 7);
         EXPECT_EQ(g_game_state.game_vars[8], 2) << "the page ran again from its start";
+        EXPECT_EQ(saved.choice_count, 1);
+        EXPECT_EQ(g_game_state.choice_count, saved.choice_count) << "the page's entries were added once more";
         EXPECT_EQ(g_game_state.fs_mode, 0);
     }
 }

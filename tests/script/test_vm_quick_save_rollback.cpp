@@ -7,6 +7,7 @@
 
 #include "script/vm_restore.h"
 #include "script/vm_state_check.h"
+#include "script/vm_test_support.h"
 #include "ui/story_screen_fixture.h"
 
 namespace {
@@ -109,6 +110,14 @@ const BadRecord kBadRecords[] = {
     {"missing script", [](GameState& s) { s.script_no = 2; }, "script position"},
     {"restore point past the end", [](GameState& s) { s.restore_pc = kStoryScriptBytes - 3; }, "script position"},
     {"choice target past the end", [](GameState& s) { s.choice_target[1] = kStoryScriptBytes; }, "script position"},
+    {"open list with no choices", [](GameState& s) { s.choice_menu_open = 1, s.choice_count = 0; }, "choice count"},
+    {"restore point inside a unit", [](GameState& s) { s.restore_pc = 10; }, "script position"},
+    {"page script missing",
+     [](GameState& s) {
+         s.fs_mode = 1;
+         s.pad_706[0] = 99, s.pad_706[1] = 0;
+     },
+     "script position"},
 };
 
 using RecordCheck = StoryScreen;
@@ -143,6 +152,25 @@ TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
         EXPECT_EQ(g_restore_flag, 0);
         EXPECT_EQ(g_rollback_count, 2);
         EXPECT_EQ(g_sprites[kSpriteMessagePicture].active, 0);
+    }
+}
+
+// A resume point must be where a unit can begin: not inside a message's text
+// nor on a command's operand, though both lie inside the script.
+TEST_F(RecordCheck, TheResumePointIsOnAUnitBoundary) {
+    const std::vector<u8> script = vt_test::assemble("msg 1 \"あいうえおか\"\nlet v[1], 2\nend");
+    ASSERT_EQ(script[20], TOKEN_COMMAND) << "the message token, 12 text bytes and the end token come first";
+    write_file(folder_ / "data" / "TAK" / "TAK00001.BIN", script);
+    const struct {
+        u32 at;
+        bool passes;
+    } cases[] = {{0, true}, {4, false}, {8, false}, {16, false}, {20, true}, {24, false}, {32, true}};
+    for (const auto& c : cases) {
+        GameState record = loadable_state(3);
+        record.choice_menu_open = 0;
+        record.choice_count = 0;
+        record.restore_pc = c.at;
+        EXPECT_EQ(vm_game_state_loadable(record), c.passes) << "resume point " << c.at;
     }
 }
 

@@ -5,11 +5,13 @@
 
 #include "audio/snd_channels.h"
 #include "audio/snd_fades.h"
+#include "gfx/gfx_picture_slots.h"
 #include "gfx/txt_layout.h"
 #include "script/vm_message.h"
 #include "script/vm_restore.h"
 #include "ui/story_screen_fixture.h"
 #include "vt_ogg.h"
+#include "vt_picture.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ protected:
         s.scene_anims[0].shown = 1;
         s.scene_anims[0].frame[0] = 2;
         gfx_set_sprite(300, 1, 1, 1, 1, 0, 0, 0);  // left over from the game before the load
+    }
+    // A 16 by 16 grey picture as a loose file.
+    void write_picture(int number, u8 grey) {
+        vt_tools::RgbaImage image;
+        image.width = image.height = 16;
+        image.rgba.assign(16 * 16 * 4, 255);
+        for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = grey;
+        char name[16];
+        std::snprintf(name, sizeof name, "VIS%05d.TM2", number);
+        write_file(folder_ / "data" / "VIS" / name, vt_tools::encode_tx(image, 4));
     }
 };
 
@@ -115,6 +127,39 @@ TEST_F(RestoreScreen, FullScreenModeCoversThePageAndStartsItsPen) {
     EXPECT_EQ(g_fs_pen_x + g_fs_pen_y + g_fs_text_y, 0);
     EXPECT_EQ(g_skip_mode + g_auto_mode, 0);
     EXPECT_EQ(g_game_state.message_done, 1);
+}
+
+TEST_F(RestoreScreen, PicturesNumberedFrom32768ComeBack) {
+    write_picture(40000, 255);
+    g_game_state.slot_picture[4] = static_cast<s16>(40000);  // the record's s16 holds it as a negative
+    testing::internal::CaptureStdout();
+    vm_restore_screen();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("ERROR"), std::string::npos) << printed;
+    EXPECT_EQ(g_picture_slots[4].shown.cols, 1);
+}
+
+// A record whose crossfade sprite 652 shows slot 1 beside the character on
+// that slot: when the next character picture arrives, the character's flip in
+// the frame frees the tiles 652 was just drawn from.
+TEST_F(RestoreScreen, ACrossfadeSpriteSharingTheCharactersSlotDrawsThroughTheFlip) {
+    write_picture(500, 200);
+    write_picture(501, 100);
+    GameState& s = g_game_state;
+    s.slot_picture[1] = 500;
+    Sprite& character = s.scene_sprites[1];  // sprite 641 at x 120
+    character.w = character.h = 16;
+    character.a = character.r = character.g = character.b = 255;
+    Sprite crossfade = character;
+    crossfade.x = 300;
+    crossfade.kind = SPRITE_CROSSFADE;
+    s.scene_sprites[12] = crossfade;
+    s.scene_sprites[14].active = 0;
+    vm_restore_screen();
+    gfx_load_picture(1, 501);  // the story's next character picture
+    gfx_render_frame();
+    EXPECT_EQ(pixel(305, 5) & 0xFFFFFFu, 0xC8C8C8u) << "652 drawn from the old picture";
+    EXPECT_EQ(pixel(125, 5) & 0xFFFFFFu, 0x646464u) << "the character flipped to the new one";
 }
 
 TEST_F(RestoreScreen, SoundOfTheLeftGameStopsAndTheSavedMusicPlays) {

@@ -87,6 +87,12 @@ protected:
         const auto* bytes = reinterpret_cast<const u8*>(&record);
         write_file(save_file(slot + 1), std::vector<u8>(bytes, bytes + sizeof record));
     }
+    // The slot's file cut to its first size bytes.
+    void cut_slot(int slot, size_t size) {
+        std::vector<u8> bytes = read_file(save_file(slot + 1));
+        bytes.resize(size);
+        write_file(save_file(slot + 1), bytes);
+    }
     // Message sheets as loose pictures, so that the box is drawn.
     void provide_message_sheets() {
         for (int number : {31004, 31005}) write_picture(number);
@@ -102,12 +108,22 @@ protected:
 TEST_F(SaveScreen, LabelsShowTheSlotAndTheSavedTimeInFullWidth) {
     write_slot(11, 12, 25, 23, 59, loadable_state(1));
     write_slot(14, 1, 3, 7, 5, loadable_state(1));
+    write_slot(12, 6, 7, 8, 9, loadable_state(1));
+    cut_slot(12, 821);  // ends right after the saved time
+    write_slot(13, 6, 7, 8, 9, loadable_state(1));
+    cut_slot(13, 818);  // holds the month and nothing after it
     ui_build_save_slot_page(2);
     EXPECT_EQ(g_save_slot_labels[0].used, 0);
     EXPECT_EQ(label(0), kEmptyLabel);
     EXPECT_EQ(g_save_slot_labels[1].used, 1);
     EXPECT_EQ(label(1), wide("12") + "\x81\x44\x81\x40" + wide("12") + "\x81\x5e" + wide("25") + "\x81\x40" +
                             wide("23") + "\x81\x46" + wide("59"));
+    EXPECT_EQ(g_save_slot_labels[2].used, 1) << "a short file is a used slot";
+    EXPECT_EQ(label(2), wide("13") + "\x81\x44\x81\x40" + wide(" 6") + "\x81\x5e" + wide(" 7") + "\x81\x40" +
+                            wide(" 8") + "\x81\x46" + wide("09"));
+    EXPECT_EQ(label(3), wide("14") + "\x81\x44\x81\x40" + wide(" 6") + "\x81\x5e" + wide(" 0") + "\x81\x40" +
+                            wide(" 0") + "\x81\x46" + wide("00"))
+        << "what the file does not hold reads as 0";
     EXPECT_EQ(label(4), wide("15") + "\x81\x44\x81\x40" + wide(" 1") + "\x81\x5e" + wide(" 3") + "\x81\x40" +
                             wide(" 7") + "\x81\x46" + wide("05"));
 }
@@ -163,13 +179,16 @@ TEST_F(SaveScreen, PagesTurnAndWrap) {
 }
 
 TEST_F(SaveScreen, OverwriteAsksAndNoKeepsTheFile) {
-    write_slot(0, 4, 4, 4, 4, loadable_state(1));
-    const std::vector<u8> old_file = read_file(save_file(1));
     const struct {
         const char* answer;
         bool written;
-    } cases[] = {{"no", false}, {"yes", true}};
+        size_t old_size;
+    } cases[] = {{"no", false, sizeof(SaveRecord)}, {"yes", true, sizeof(SaveRecord)}, {"no", false, 1000}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.old_size);
+        write_slot(0, 4, 4, 4, 4, loadable_state(1));
+        cut_slot(0, c.old_size);
+        const std::vector<u8> old_file = read_file(save_file(1));
         g_game_state = loadable_state(60);
         g_game_state.game_vars[5] = 1234;
         play(std::string("0 answer ") + c.answer + "\n1 move 300 110\n" + tap(30, "RETURN") + tap(40, "ESCAPE"));
@@ -218,13 +237,18 @@ TEST_F(SaveScreen, LoadingReplacesTheGameOrRefusesABadRecord) {
     bad.choice_count = 40;
     write_slot(0, 1, 1, 1, 1, good);
     write_slot(1, 1, 1, 1, 1, bad);
+    write_slot(3, 1, 1, 1, 1, good);
+    cut_slot(3, 1000);
+    write_slot(4, 1, 1, 1, 1, good);
+    cut_slot(4, sizeof(SaveRecord) + 4);
     provide_message_sheets();
     const struct {
         const char* name;
         int pointer_y;
         int result;
         bool box;
-    } cases[] = {{"good", 110, 0, false}, {"bad", 182, -1, true}, {"empty then cancel", 254, -1, false}};
+    } cases[] = {{"good", 110, 0, false},        {"bad", 182, -1, true},       {"empty then cancel", 254, -1, false},
+                 {"short file", 326, -1, true}, {"long file", 398, -1, true}};
     for (const auto& c : cases) {
         GameState live = loadable_state(90);
         g_game_state = live;
