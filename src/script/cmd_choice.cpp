@@ -328,7 +328,7 @@ void take_pick(int pick) {
     g_game_state.choice_count = 0;
     g_game_state.pc = g_game_state.choice_target[pick];
     app_set_seen_bit(g_system_record.choice_seen, kChoiceSeenBits, g_game_state.choice_id[pick]);
-    ui_add_choice_line(g_game_state.choice_text[pick], text_length(pick));
+    // The chosen text is not recorded in the history.
 }
 
 }  // namespace
