@@ -38,8 +38,10 @@ struct EffectChannel {
     void (*set_loop)(int flag);
     int (*is_playing)();
 };
-constexpr EffectChannel kSe1{snd_play_se1, snd_play_se1_quiet, snd_fade_se1, snd_stop_se1, snd_set_se1_loop, snd_is_se1_playing};
-constexpr EffectChannel kSe0{snd_play_se0, snd_play_se0_quiet, snd_fade_se0, snd_stop_se0, snd_set_se0_loop, snd_is_se0_playing};
+constexpr EffectChannel kSe1{snd_play_se1, snd_play_se1_quiet, snd_fade_se1, snd_stop_se1, snd_set_se1_loop,
+                             snd_is_se1_playing};
+constexpr EffectChannel kSe0{snd_play_se0, snd_play_se0_quiet, snd_fade_se0, snd_stop_se0, snd_set_se0_loop,
+                             snd_is_se0_playing};
 
 void effect_play(const EffectChannel& channel) {
     int number = vm_operand_value(vm_fetch_operand());
