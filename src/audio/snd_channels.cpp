@@ -162,14 +162,13 @@ struct PlayRoute {
     u8* loop_record;  // se1_loop or se0_loop, null otherwise
 };
 
-void snd_play_channel(const PlayRoute& route, int number, int loop) {
+// Every play cancels the channel's fade. A quiet start opens the sound at the
+// lowest level, for the fade-in started right after it, so it never begins loud.
+void snd_play_channel(const PlayRoute& route, int number, int loop, bool quiet_start = false) {
     if (!snd_available() || *route.on_switch == 0) return;
     snd_stop_channel(route.channel);
-    // A fade-in started just before the play keeps its start level, so the
-    // sound never begins loud; anything else on the channel is cancelled.
-    bool fading_in = route.fade != nullptr && route.fade->mode == SOUND_FADE_IN && route.fade->elapsed == 0;
-    snd_set_channel_volume(route.channel, fading_in ? snd_level_to_volume(0) : snd_level_to_volume(*route.level));
-    if (route.fade != nullptr && !fading_in) route.fade->mode = SOUND_FADE_NONE;
+    snd_set_channel_volume(route.channel, snd_level_to_volume(quiet_start ? 0 : *route.level));
+    if (route.fade != nullptr) route.fade->mode = SOUND_FADE_NONE;
     if (route.number != nullptr) *route.number = 0;
     SoundFile& file = g_sound_files[route.file];
     free_file(file);
@@ -283,6 +282,12 @@ void snd_play_bgm(int number) {
                      number, 1);
 }
 
+void snd_play_bgm_quiet(int number) {
+    snd_play_channel({kSoundBgm, FILE_BGM, RESOURCE_BGM, &g_system_record.bgm_on, &g_system_record.bgm_volume,
+                      &g_bgm_fade, &g_game_state.bgm_no, nullptr},
+                     number, 1, true);
+}
+
 void snd_play_bgm_once(int number) {
     snd_play_channel({kSoundBgm, FILE_BGM, RESOURCE_BGM, &g_system_record.bgm_on, &g_system_record.bgm_volume,
                       &g_bgm_fade, &g_game_state.bgm_no, nullptr},
@@ -301,10 +306,22 @@ void snd_play_se1(int number, int loop) {
                      number, loop);
 }
 
+void snd_play_se1_quiet(int number, int loop) {
+    snd_play_channel({kSoundSe1, FILE_SE1, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
+                      &g_se1_fade, &g_game_state.se1_no, &g_game_state.se1_loop},
+                     number, loop, true);
+}
+
 void snd_play_se0(int number, int loop) {
     snd_play_channel({kSoundSe0, FILE_SE0, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
                       &g_se0_fade, &g_game_state.se0_no, &g_game_state.se0_loop},
                      number, loop);
+}
+
+void snd_play_se0_quiet(int number, int loop) {
+    snd_play_channel({kSoundSe0, FILE_SE0, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
+                      &g_se0_fade, &g_game_state.se0_no, &g_game_state.se0_loop},
+                     number, loop, true);
 }
 
 void snd_stop_bgm() {

@@ -52,6 +52,12 @@ void snd_play_bgm_once(int number);
 void snd_play_voice(int number);
 void snd_play_se1(int number, int loop);
 void snd_play_se0(int number, int loop);
+// The same plays opened at the lowest level: the fade-in commands' play, which the
+// fade they start right after raises to the configured level. Every play cancels
+// the channel's fade.
+void snd_play_bgm_quiet(int number);
+void snd_play_se1_quiet(int number, int loop);
+void snd_play_se0_quiet(int number, int loop);
 
 void snd_stop_bgm();
 void snd_stop_voice();  // also stops the mouth tracks of animation slots 1-3

@@ -39,18 +39,21 @@ PictureError gfx_parse_tim2(const u8* data, u32 size, Tim2Picture* out) {
     int type = data[35];
     int width = read_u16(data + 36);
     int height = read_u16(data + 38);
+    // Another image type still makes its tiles, but nothing of its pixels is read.
     int kind = type == 5 ? kPixelIndexed : type == 2 ? kPixelRgb : type == 3 ? kPixelRgba : 0;
-    if (kind == 0) return PictureError::bad_header;
     if (width > kMaxPictureWidth || height > kMaxPictureHeight) return PictureError::bad_header;
-    u64 pixel_bytes = static_cast<u64>(width) * static_cast<u64>(height) * static_cast<u64>(kind);
-    if (pixel_bytes > image_size) return PictureError::truncated;
-    u64 needed = kTim2PixelsOffset + static_cast<u64>(image_size);
-    if (kind == kPixelIndexed) needed += kPaletteBytes;
-    if (needed > size) return PictureError::truncated;
+    if (kind != 0) {
+        u64 pixel_bytes = static_cast<u64>(width) * static_cast<u64>(height) * static_cast<u64>(kind);
+        if (pixel_bytes > image_size) return PictureError::truncated;
+        u64 needed = kTim2PixelsOffset + static_cast<u64>(image_size);
+        if (kind == kPixelIndexed) needed += kPaletteBytes;
+        if (needed > size) return PictureError::truncated;
+    }
     out->width = width;
     out->height = height;
     out->kind = kind;
-    out->pixels = data + kTim2PixelsOffset;
+    out->image_type = type;
+    out->pixels = kind != 0 ? data + kTim2PixelsOffset : nullptr;
     out->colour_table = kind == kPixelIndexed ? data + kTim2PixelsOffset + image_size : nullptr;
     return PictureError::none;
 }
@@ -153,7 +156,7 @@ void gfx_convert_tx_tile(const u8* tile, int kind, const u8* palette, ColourFilt
 }
 
 void gfx_convert_tim2_region(const Tim2Picture& picture, const Tim2Region& region, const TexelTarget& target) {
-    if (!region.taken || target.format == TexelFormat::other) return;
+    if (!region.taken || target.format == TexelFormat::other || picture.kind == 0) return;
     const int kind = picture.kind;
     const int w = std::min(region.w, kTileSide), h = std::min(region.h, kTileSide);
     for (int y = 0; y < h; ++y) {

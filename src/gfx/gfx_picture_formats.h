@@ -50,7 +50,8 @@ struct TxPicture {
 struct Tim2Picture {
     int width;            // 0-768
     int height;           // 0-512
-    int kind;             // 1 (type 5), 3 (type 2) or 4 (type 3)
+    int kind;             // 1 (type 5), 3 (type 2), 4 (type 3); 0 for any other type, which converts no pixels
+    int image_type;       // the header's image type byte
     const u8* pixels;     // rows of width pixels, kind bytes each
     const u8* colour_table;  // kind 1: 256 entries R, G, B, A in CSM1 order; else null
 };

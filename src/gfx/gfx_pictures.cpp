@@ -165,6 +165,9 @@ void load_picture(int slot, int number, ColourFilter filter, bool filtered) {
             free_entry();
             return;
         }
+        if (tim2_pic.kind == 0)
+            plat_printf("VIS%05d: TIM2 image type %d is not converted; the picture loads with no pixels\n", number,
+                        tim2_pic.image_type);
     } else if (!decode_tx(pending, tx_pic, filtered ? filter : kFilterNone)) {
         free_entry();
         return;

@@ -52,6 +52,37 @@ int bad_char_bytes(const TextCursor& t, int i) {
     return is_lead_byte(t.at(i)) && i + 1 < t.length && trail_ok ? 2 : 1;
 }
 
+// The bytes at i that take no cell: a colour code, a lone '|', a stray single
+// byte or a code off the grid. 0 at a glyph, at "||" and at the end.
+int cellless_bytes(const TextCursor& t, int i) {
+    if (i >= t.length) return 0;
+    u8 b = t.at(i);
+    if (b == '|') return t.is_break(i) ? 0 : 1;
+    if (b == 'c') return 2;
+    if (b < 0x80) return 1;
+    if (i + 1 >= t.length || !txt_is_grid_code(t.code(i))) return bad_char_bytes(t, i);
+    return 0;
+}
+
+// The character codes that follow byte index next, in the cells they would take:
+// codes in between take no cell, so they are stepped over; "||" and the end of
+// the text read as 0, which is in no set.
+struct CharsAhead {
+    const TextCursor& t;
+    int at;
+    explicit CharsAhead(const TextCursor& cursor, int next) : t(cursor), at(next) { settle(); }
+    u16 code() const { return at < t.length && !t.is_break(at) ? t.code(at) : 0; }
+    void step() {
+        if (code() == 0) return;
+        at += 2;
+        settle();
+    }
+private:
+    void settle() {
+        for (int n = cellless_bytes(t, at); n > 0; n = cellless_bytes(t, at)) at += n;
+    }
+};
+
 u32 colour_of_letter(u8 letter, u32 current) {
     switch (letter) {
     case 'w': return kTextWhite;
@@ -64,24 +95,25 @@ u32 colour_of_letter(u8 letter, u32 current) {
 }
 
 // Whether c, about to stand at pen x on a line ending at limit, must move to the
-// next line. next is the byte index right after c; the j-th character after c is
-// the two bytes at next + 2 (j - 1).
+// next line. next is the byte index right after c; the j-th character after c
+// would stand at x + 26 j.
 bool must_break_before(const TextCursor& t, u16 c, int next, int x, int limit) {
-    auto after = [&](int j) { return t.code(next + 2 * (j - 1)); };
+    CharsAhead ahead(t, next);
     if (txt_is_no_line_end(c)) {
         if (x >= limit - kTextCellPitch) return true;
-        for (int j = 1;; ++j) {
-            u16 cj = after(j);
+        for (int j = 1;; ++j, ahead.step()) {
             int pos = x + kTextCellPitch * j;
-            if (txt_is_no_line_end(cj)) {
+            if (txt_is_no_line_end(ahead.code())) {
                 if (pos >= limit - kTextCellPitch) return true;
                 continue;
             }
-            return pos >= limit - kTextCellPitch && txt_is_no_line_start(after(j + 1));
+            if (pos < limit - kTextCellPitch) return false;
+            ahead.step();
+            return txt_is_no_line_start(ahead.code());
         }
     }
     if (txt_is_no_line_start(c)) return false;
-    for (int j = 1; txt_is_no_line_start(after(j)); ++j)
+    for (int j = 1; txt_is_no_line_start(ahead.code()); ++j, ahead.step())
         if (x + kTextCellPitch * j >= limit) return true;
     return false;
 }
@@ -92,14 +124,22 @@ int hanging_indent(const TextCursor& t) {
 
 int line_pitch() { return g_compact_lines != 0 ? 26 : 30; }
 
+// Whether the full glyph table has been reported since the counter last stood
+// below 320; one line tells of a page that overflows, not one per lost glyph.
+bool g_glyph_overflow_reported = false;
+
 // Places one glyph with the next glyph number; past the 320th nothing is placed.
 void place_glyph(u16 code, int x, int y, u32 colour, int delay) {
     u16& count = g_game_state.glyph_count;
     if (count < kGlyphSpriteCount) {
+        g_glyph_overflow_reported = false;
         txt_put_glyph(code, x, y, colour, delay, count);
         count = static_cast<u16>(count + 1);
     }
-    if (count >= kGlyphSpriteCount) plat_print("MOJI OVER!!\n");
+    if (count >= kGlyphSpriteCount && !g_glyph_overflow_reported) {
+        plat_print("MOJI OVER!!\n");
+        g_glyph_overflow_reported = true;
+    }
 }
 
 void text_error() { plat_print("MojiCodeError\n"); }
@@ -116,17 +156,11 @@ bool skip_non_glyph(const TextCursor& t, int& i, u32* colour) {
         i += 2;
         return true;
     }
-    if (b < 0x80) {
-        text_error();
-        i += 1;
-        return true;
-    }
-    if (i + 1 >= t.length || !txt_is_grid_code(t.code(i))) {
-        text_error();
-        i += bad_char_bytes(t, i);
-        return true;
-    }
-    return false;
+    int bytes = cellless_bytes(t, i);
+    if (bytes == 0) return false;
+    text_error();
+    i += bytes;
+    return true;
 }
 
 }  // namespace
@@ -158,7 +192,8 @@ int txt_count_line_chars(const char* text, int length, int width, int indent) {
         }
         int fitted = 0;
         bool overflow = false;
-        for (int j = 1; txt_is_no_line_start(t.code(i + 2 * (j - 1))); ++j) {
+        CharsAhead ahead(t, i);
+        for (int j = 1; txt_is_no_line_start(ahead.code()); ++j, ahead.step()) {
             if (x + kTextCellPitch * j >= width) {
                 overflow = true;
                 break;

@@ -34,7 +34,7 @@ void show_at(int slot) {
     VmTransition tail = vm_read_transition_tail();
     vm_wait_char_slot(slot);
     if (vm_char_shows(slot, picture)) {
-        gfx_move_sprite(vm_char_sprite(slot, CHAR_BODY), x, y);
+        vm_move_char(slot, x, y);
         return;
     }
     show_new_picture(slot, picture, x, y, tail);

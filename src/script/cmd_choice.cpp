@@ -1,5 +1,6 @@
 // Choices: the choice-add command fills the slots; the choice command shows
 // them as a numbered list, waits for a pick and jumps to its target.
+#include <algorithm>
 #include <iterator>
 
 #include "app/app_frame.h"
@@ -58,6 +59,19 @@ void put_glyph(u16 code, int x, int y, u32 colour) {
     count = static_cast<u16>(count + 1);
 }
 
+// A row shows what fits its line: glyphs the layout wrapped onto a second line
+// would stand over the next row, so they are hidden and their numbers given back.
+void keep_to_row(int text_first, int y) {
+    u16& count = g_game_state.glyph_count;
+    const int end = count;
+    for (int n = text_first; n < end; ++n) {
+        if (g_sprites[kGlyphFirstSprite + n].y == y) continue;
+        txt_hide_glyphs(n, end);
+        count = static_cast<u16>(n);
+        return;
+    }
+}
+
 void lay_out_row(ChoiceList& list, int row) {
     ChoiceRowGlyphs& glyphs = g_choice_rows[row];
     int c = list.first_shown + row;
@@ -75,7 +89,9 @@ void lay_out_row(ChoiceList& list, int row) {
     put_glyph(static_cast<u16>(kFullWidthZero + number % 10), x, y, colour);
     put_glyph(kFullWidthStop, x + kCell, y, colour);
     list.prefix[row] = number >= 10 ? 3 : 2;
+    const int text_first = g_game_state.glyph_count;
     txt_layout_message(g_game_state.choice_text[c], text_length(c), x + 2 * kCell, y, kRowTextWidth, colour, 0);
+    keep_to_row(text_first, y);
     glyphs.end_glyph = g_game_state.glyph_count;
 }
 
@@ -83,8 +99,12 @@ void lay_out_rows(ChoiceList& list) {
     for (int row = 0; row < kChoiceVisibleRows; ++row) lay_out_row(list, row);
 }
 
+// The highlight and hover width of a row; a text cut to its row is covered as far
+// as it shows.
 int row_width(const ChoiceList& list, int row) {
-    return (text_length(g_choice_rows[row].choice_index) / 2 + list.prefix[row]) * kCell;
+    const ChoiceRowGlyphs& glyphs = g_choice_rows[row];
+    int cells = text_length(glyphs.choice_index) / 2 + list.prefix[row];
+    return std::min(cells, glyphs.end_glyph - glyphs.first_glyph) * kCell;
 }
 
 bool key_newly_down(u8 key) { return g_key_state[key] != 0 && g_key_state_prev[key] == 0; }
@@ -308,7 +328,7 @@ void take_pick(int pick) {
     g_game_state.choice_count = 0;
     g_game_state.pc = g_game_state.choice_target[pick];
     app_set_seen_bit(g_system_record.choice_seen, kChoiceSeenBits, g_game_state.choice_id[pick]);
-    ui_add_choice_line(g_game_state.choice_text[pick], text_length(pick));
+    // The chosen text is not recorded in the history.
 }
 
 }  // namespace

@@ -32,13 +32,16 @@ bool effects_cut() { return skipping() && g_system_record.se_cut_on_skip != 0; }
 // What tells the two sound-effect channels apart.
 struct EffectChannel {
     void (*play)(int number, int loop);
+    void (*play_quiet)(int number, int loop);
     void (*fade)(int frames, int direction);
     void (*stop)();
     void (*set_loop)(int flag);
     int (*is_playing)();
 };
-constexpr EffectChannel kSe1{snd_play_se1, snd_fade_se1, snd_stop_se1, snd_set_se1_loop, snd_is_se1_playing};
-constexpr EffectChannel kSe0{snd_play_se0, snd_fade_se0, snd_stop_se0, snd_set_se0_loop, snd_is_se0_playing};
+constexpr EffectChannel kSe1{snd_play_se1, snd_play_se1_quiet, snd_fade_se1, snd_stop_se1, snd_set_se1_loop,
+                             snd_is_se1_playing};
+constexpr EffectChannel kSe0{snd_play_se0, snd_play_se0_quiet, snd_fade_se0, snd_stop_se0, snd_set_se0_loop,
+                             snd_is_se0_playing};
 
 void effect_play(const EffectChannel& channel) {
     int number = vm_operand_value(vm_fetch_operand());
@@ -47,15 +50,19 @@ void effect_play(const EffectChannel& channel) {
     channel.play(number, loop);
 }
 
-// The fade is started before the play: the channel then opens the sound at
-// the fade's start level, so it never begins at full volume.
+// The play cancels any fade, so the fade-in starts right after it; the sound is
+// opened at the fade's start level so that it never begins at full volume.
 void effect_fade_in(const EffectChannel& channel) {
     int number = vm_operand_value(vm_fetch_operand());
     int frames = fade_frames(vm_fetch_operand());
     int loop = optional_loop_flag();
     if (effects_cut()) return;
-    if (frames > 0) channel.fade(frames, 1);
-    channel.play(number, loop);
+    if (frames <= 0) {
+        channel.play(number, loop);
+        return;
+    }
+    channel.play_quiet(number, loop);
+    channel.fade(frames, 1);
 }
 
 void effect_fade_out(const EffectChannel& channel) {
@@ -82,8 +89,12 @@ void cmd_bgm() { snd_play_bgm(vm_operand_value(vm_fetch_operand())); }
 void cmd_bgm_fadein() {
     int number = vm_operand_value(vm_fetch_operand());
     int frames = optional_fade_frames();
-    if (frames > 0 && !skipping()) snd_fade_bgm(frames, 1);
-    snd_play_bgm(number);
+    if (frames <= 0 || skipping()) {
+        snd_play_bgm(number);
+        return;
+    }
+    snd_play_bgm_quiet(number);
+    snd_fade_bgm(frames, 1);
 }
 
 void cmd_bgm_stop() {

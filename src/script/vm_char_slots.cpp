@@ -50,6 +50,17 @@ void vm_place_char(int slot, int x, int y, int w, bool animated) {
     gfx_set_sprite(vm_char_sprite(slot, CHAR_BODY), x, y, w, kCharHeight, slot, 0, 0);
 }
 
+void vm_move_char(int slot, int x, int y) {
+    const int body = vm_char_sprite(slot, CHAR_BODY);
+    AnimSlot& anim = g_anim_slots[slot];
+    if (anim.shown != 0 && anim.base_sprite == body) {
+        const Sprite& s = g_sprites[body];
+        anim.x = static_cast<s16>(anim.x + (x - s.x));
+        anim.y = static_cast<s16>(anim.y + (y - s.y));
+    }
+    gfx_move_sprite(body, x, y);
+}
+
 void vm_crossfade_char_slot(int slot, int ms) {
     for_each_sprite(slot, [ms](int sprite) { gfx_start_crossfade(sprite, ms); });
 }

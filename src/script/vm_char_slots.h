@@ -33,6 +33,9 @@ void vm_load_char_picture(int slot, u16 picture);
 // Places the loaded picture: animated form when asked and the picture has animation
 // data, else the plain form (w x 480 from the picture's corner) on the body sprite.
 void vm_place_char(int slot, int x, int y, int w, bool animated);
+// Moves the shown picture's body sprite to (x, y). An animated form's anchor moves
+// by the same step, so the animation keeps the body there and its tracks follow.
+void vm_move_char(int slot, int x, int y);
 // Starts a crossfade, or a fade-out with release, on the slot's four sprites.
 void vm_crossfade_char_slot(int slot, int ms);
 void vm_fade_out_char_slot(int slot, int ms);

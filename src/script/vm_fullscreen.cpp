@@ -96,8 +96,9 @@ void vm_fs_prepare_restore() {
 void vm_show_fullscreen_text(int is_message) {
     int length = 0;
     const char* text = take_text_run(&length);
-    // Only a name picks the line's voice: a message keeps what its name chose.
-    if (is_message == 0) vm_match_speaker(text, length);
+    // A name picks the line's voice and its message keeps that choice; a message
+    // with no name before it picks its own, taking the pending voice.
+    if (is_message == 0 || g_game_state.name_shown == 0) vm_match_speaker(text, length);
     if (g_game_state.message_done == 1) clear_answered_page();
     show_backdrop();
     if (is_message == 0) {

@@ -65,6 +65,26 @@ void select_cell_under_pointer() {
     else select_cell(cell % kGalleryColumns, cell / kGalleryColumns);
 }
 
+// After the viewer the cell it showed last stays selected until the pointer
+// moves off the place where the viewer left it.
+struct SelectionHold {
+    bool on = false;
+    s32 x = 0, y = 0;
+};
+SelectionHold g_selection_hold;
+
+void hold_selection_at_pointer() {
+    const MouseState& mouse = *inp_get_mouse_state();
+    g_selection_hold = {true, mouse.client_x, mouse.client_y};
+}
+
+bool selection_held() {
+    if (!g_selection_hold.on) return false;
+    const MouseState& mouse = *inp_get_mouse_state();
+    g_selection_hold.on = mouse.client_x == g_selection_hold.x && mouse.client_y == g_selection_hold.y;
+    return g_selection_hold.on;
+}
+
 // Turns a click on a page arrow into the page key it stands for.
 u32 pressed_with_arrows(const MouseState& mouse) {
     u32 pressed = g_input_pressed;
@@ -89,13 +109,18 @@ bool run_gallery_frame(u8 arg, int& key_delay) {
     const u32 pressed = pressed_with_arrows(mouse);
     const u32 held = g_input_held;
     if ((pressed & INP_ENTER) != 0) {
-        if (has_selection()) ui_run_gallery_viewer(arg);
+        if (has_selection()) {
+            ui_run_gallery_viewer(arg);
+            hold_selection_at_pointer();
+        }
     } else if ((pressed & INP_ESCAPE) != 0) {
         return false;
     } else if ((pressed & INP_PAGE_DOWN) != 0) {
         ui_turn_gallery_page(arg, -1);
+        g_selection_hold.on = false;
     } else if ((pressed & INP_PAGE_UP) != 0) {
         ui_turn_gallery_page(arg, 1);
+        g_selection_hold.on = false;
     } else if (key_delay == 0 && (held & kArrowKeys) != 0) {
         if (!has_selection()) select_cell(0, 0);
         else step_cursor(held);
@@ -105,7 +130,7 @@ bool run_gallery_frame(u8 arg, int& key_delay) {
         if (!has_selection()) select_cell(0, 0);
         inp_set_cursor_pos(kPointerX + kCellStepX * g_gallery_cursor_x, kPointerY + kCellStepY * g_gallery_cursor_y);
     }
-    select_cell_under_pointer();
+    if (!selection_held()) select_cell_under_pointer();
     ui_draw_gallery();
     if (key_delay > 0) --key_delay;
     return true;
@@ -170,8 +195,8 @@ void ui_draw_gallery_thumbs() {
     for (int k = 0; k < kGalleryCells; ++k) {
         gfx_clear_sprite(kFirstDimSprite + k);
         gfx_clear_sprite(kFirstBrightSprite + k);
+        if (ui_get_gallery_cell_picture(k) < 0) continue;
         const int entry = base + k;
-        if (ui_get_gallery_picture(entry) < 0) continue;
         int slot = kSheetSlot, src_x = kLockedSrcX, src_y = kLockedSrcY;
         if (ui_is_gallery_seen(entry) != 0) ui_locate_gallery_thumb(entry, &slot, &src_x, &src_y);
         const int x = cell_x(k % kGalleryColumns), y = cell_y(k / kGalleryColumns);
@@ -207,6 +232,7 @@ void ui_run_gallery(u8 arg) {
     g_gallery_page = 0;
     g_gallery_arrow_hover = 0;
     select_cell(-1, -1);
+    g_selection_hold = {};
     ui_shape_gallery_page();
     for (int slot = kBackgroundSlot; slot <= kLastSlot; ++slot)
         gfx_load_picture(slot, kFirstGalleryPicture + slot - kBackgroundSlot);

@@ -63,8 +63,9 @@ void ui_show_gallery_picture(u8) {
 }
 
 void ui_run_gallery_viewer(u8 arg) {
-    const int entry = kGalleryCells * g_gallery_page + kGalleryColumns * g_gallery_cursor_y + g_gallery_cursor_x;
-    if (ui_get_gallery_picture(entry) < 0 || ui_is_gallery_seen(entry) == 0) return;
+    const int cell = kGalleryColumns * g_gallery_cursor_y + g_gallery_cursor_x;
+    const int entry = kGalleryCells * g_gallery_page + cell;
+    if (ui_get_gallery_cell_picture(cell) < 0 || ui_is_gallery_seen(entry) == 0) return;
     g_gallery_view_picture = ui_find_next_seen_picture(&g_gallery_view_entry, entry - 1, 1);
     gfx_fade_out_to_black(kScreenFadeFrames);
     show_viewer_picture();

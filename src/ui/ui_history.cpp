@@ -80,8 +80,6 @@ void ui_add_line_history(const char* text, int length, u16 voice, u8 is_name) {
     add_message(text, length, voice);
 }
 
-void ui_add_choice_line(const char*, int) {}
-
 int ui_last_history_text(char* text, int capacity) {
     if (capacity <= 0) return 0;
     text[0] = 0;

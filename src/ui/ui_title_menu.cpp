@@ -36,16 +36,17 @@ constexpr int kExtraPageItem = 2;  // page 0's item that opens page 1
 void show_full_screen(int sprite, int slot) { gfx_set_sprite(sprite, 0, 0, 640, 480, slot, 0, 0); }
 
 // The first opening picture for up to 120 frames; Enter, a click or Home skips
-// the rest of the hold and the cross-fade.
+// the rest of the hold and the cross-fade. The pressed word is read only after
+// a frame of the opening, so a press left from before the title skips nothing.
 void show_opening_pictures() {
     show_full_screen(kBaseSprite, kFirstOpeningSlot);
     bool skipped = false;
     for (int frame = 0; frame < kOpeningHoldFrames; ++frame) {
+        app_frame_step();
         if ((g_input_pressed & (INP_ENTER | INP_HOME)) != 0) {
             skipped = true;
             break;
         }
-        app_frame_step();
     }
     if (!skipped) {
         show_full_screen(kOverlaySprite, kSecondOpeningSlot);

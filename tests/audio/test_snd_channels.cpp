@@ -251,17 +251,39 @@ TEST_F(SoundChannels, ZeroFrameFadeOutStopsOnItsSecondStep) {
     EXPECT_EQ(g_game_state.se1_no, 0);
 }
 
-TEST_F(SoundChannels, FadeInStartedBeforeThePlayBeginsQuiet) {
+TEST_F(SoundChannels, EveryPlayCancelsTheFadeAndAQuietPlayOpensAtTheLowestLevel) {
     start_sound();
+    // Plain plays in the frame after a fade-in: the fade is gone and the sound plays at its level.
     snd_fade_bgm(30, 1);
-    snd_play_bgm(1);
-    EXPECT_EQ(g_bgm_fade.mode, SOUND_FADE_IN);
-    EXPECT_EQ(g_ogg_streams[kSoundBgm].volume, -5000);
-    // A fade left from before is cancelled by the next play.
-    snd_update_fades();
     snd_play_bgm(1);
     EXPECT_EQ(g_bgm_fade.mode, SOUND_FADE_NONE);
     EXPECT_EQ(g_ogg_streams[kSoundBgm].volume, 0);
+    snd_play_bgm(1);
+    EXPECT_EQ(g_bgm_fade.mode, SOUND_FADE_NONE);
+    EXPECT_EQ(g_ogg_streams[kSoundBgm].volume, 0);
+    snd_set_bgm_level(64);
+    EXPECT_EQ(g_ogg_streams[kSoundBgm].volume, snd_level_to_volume(64)) << "the level setter works again";
+    // The fade-in commands' play: opened quiet, cancelling an earlier fade, which
+    // the command's own fade then replaces.
+    struct Case {
+        const char* what;
+        void (*play)();
+        int channel;
+        const SoundFade* fade;
+    } cases[] = {
+        {"bgm", [] { snd_play_bgm_quiet(1); }, kSoundBgm, &g_bgm_fade},
+        {"se1", [] { snd_play_se1_quiet(1, 1); }, kSoundSe1, &g_se1_fade},
+        {"se0", [] { snd_play_se0_quiet(1, 1); }, kSoundSe0, &g_se0_fade},
+    };
+    for (const Case& c : cases) {
+        snd_fade_bgm(30, 0);
+        snd_fade_se1(30, 0);
+        snd_fade_se0(30, 0);
+        c.play();
+        EXPECT_EQ(c.fade->mode, SOUND_FADE_NONE) << c.what;
+        EXPECT_EQ(g_ogg_streams[c.channel].volume, -5000) << c.what;
+        EXPECT_EQ(snd_is_channel_open(c.channel), 1) << c.what;
+    }
 }
 
 // The worker ends one-shots while the poster starts new plays on the same

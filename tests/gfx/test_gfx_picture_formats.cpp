@@ -172,7 +172,6 @@ TEST(PictureFormats, DamagedPicturesAreRefused) {
         {"tx kind 4 past the data", tx_with(6, 4), 0, PictureError::truncated},
         {"tx without palette", tx, static_cast<u32>(tx.size() - 1), PictureError::truncated},
         {"tx header cut", tx, 10, PictureError::truncated},
-        {"tim2 type 4", tim2_with(35, 4), 0, PictureError::bad_header},
         {"tim2 wider than 768", tim2_with(37, 4), 0, PictureError::bad_header},   // 1064 pixels
         {"tim2 taller than 512", tim2_with(39, 3), 0, PictureError::bad_header},  // 798 pixels
         {"tim2 image size too small", tim2_with(24, 10), 0, PictureError::truncated},
@@ -190,6 +189,16 @@ TEST(PictureFormats, DamagedPicturesAreRefused) {
         PictureError e = exact.size() >= 2 && exact[1] == 'I' ? gfx_parse_tim2(exact.data(), size, &tim2_pic)
                                                               : gfx_parse_tx(exact.data(), size, &tx_pic);
         EXPECT_EQ(e, c.error) << c.what;
+    }
+    // A TIM2 of another image type is taken with its header alone: nothing of its pixels is read.
+    for (u8 type : {0, 1, 4, 6, 255}) {
+        std::vector<u8> header = tim2_with(35, type);
+        header.resize(64);
+        Tim2Picture tim2_pic{};
+        EXPECT_EQ(gfx_parse_tim2(header.data(), 64, &tim2_pic), PictureError::none) << int(type);
+        EXPECT_EQ(tim2_pic.kind, 0) << int(type);
+        EXPECT_EQ(tim2_pic.image_type, type);
+        EXPECT_EQ(tim2_pic.width, 40);
     }
     // A TX kind 2 header alone is accepted: it creates tiles and converts nothing.
     std::vector<u8> kind2(tx.begin(), tx.begin() + 16);

@@ -172,24 +172,44 @@ TEST_F(PictureSlots, Tim2RegionsAndFilters) {
     EXPECT_EQ(texel(g_picture_slots[2].pending.tiles[0], 3, 3), (std::array<int, 4>{30, 20, 10, 77}));
 }
 
-TEST_F(PictureSlots, KindTwoCreatesTilesAndCountsAsLoaded) {
+TEST_F(PictureSlots, PicturesWithNoPixelConversionCreateTilesAndCountAsLoaded) {
     std::vector<u8> kind2(16, 0);
     kind2[0] = 'T';
     kind2[1] = 'X';
     kind2[2] = 2;
     kind2[4] = 1;
     kind2[6] = 2;
-    picture(1, kind2);
+    // TIM2 of an image type the loader does not convert: 300 x 30, two tiles; the
+    // pixels are cut off, which does not matter when none is read.
+    std::vector<u8> tim2 = vt_tools::encode_tim2(solid(300, 30, {1, 2, 3, 255}), 3);
+    tim2[35] = 4;
+    tim2.resize(64);
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        const char* printed;
+    } cases[] = {
+        {"TX kind 2", kind2, ""},
+        {"TIM2 type 4", tim2, "VIS00001: TIM2 image type 4 is not converted; the picture loads with no pixels\n"},
+    };
     write("data/ANM/ANM00001.BIN", vt_tools::encode_anim(vt_tools::AnimFile{}));
-    gfx_load_picture(3, 1);
-    EXPECT_EQ(g_picture_slots[3].pending.cols, 2);
-    ASSERT_NE(g_picture_slots[3].pending.tiles[1], nullptr);
-    EXPECT_EQ(texel(g_picture_slots[3].pending.tiles[1], 5, 5), (std::array<int, 4>{0, 0, 0, 0}));
-    EXPECT_NE(g_anim_data[3], nullptr);
-    EXPECT_TRUE(gallery_bit(0));
-    gfx_release_picture_slot(3);
-    EXPECT_EQ(g_picture_slots[3].pending.tiles[1], nullptr);
-    EXPECT_EQ(g_anim_data[3], nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(g_system_record.gallery_seen, 0, sizeof g_system_record.gallery_seen);
+        picture(1, c.bytes);
+        testing::internal::CaptureStdout();
+        gfx_load_picture(3, 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_TRUE(box_texts().empty());
+        EXPECT_EQ(g_picture_slots[3].pending.cols, 2);
+        ASSERT_NE(g_picture_slots[3].pending.tiles[1], nullptr);
+        EXPECT_EQ(texel(g_picture_slots[3].pending.tiles[1], 5, 5), (std::array<int, 4>{0, 0, 0, 0}));
+        EXPECT_NE(g_anim_data[3], nullptr);
+        EXPECT_TRUE(gallery_bit(0));
+        gfx_release_picture_slot(3);
+        EXPECT_EQ(g_picture_slots[3].pending.tiles[1], nullptr);
+        EXPECT_EQ(g_anim_data[3], nullptr);
+    }
 }
 
 TEST_F(PictureSlots, TextureFailureLeavesNoHalfPicture) {

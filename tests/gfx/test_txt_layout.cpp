@@ -100,6 +100,12 @@ TEST_F(TextLayout, LineBreakingCases) {
         {"lead byte at the end", sjis(a) + "\x82", 0, {{0, {28, 338}}}, 1},
         {"colour code at the end", sjis(a) + "c", 0, {{0, {28, 338}}}, 1},
         {"lead byte outside the grid", sjis(a) + "\xF0\x40" + sjis(a), 0, {{1, {54, 338}}}, 2},
+        {"a colour code before a closing mark takes no cell", sjis(repeat(a, 20) + "い") + "cw" + sjis("。"), 0,
+         {{20, {28, 368}}, {21, {54, 368}}}, 22},
+        {"codes between closing marks take no cell", sjis(repeat(a, 19) + "い。") + "cr|" + sjis("」"), 0,
+         {{19, {28, 368}}, {21, {80, 368}}}, 22},
+        {"a colour code after an opening bracket takes no cell", sjis(repeat(a, 19) + "「") + "cy" + sjis("い。"), 0,
+         {{19, {28, 368}}, {20, {54, 368}}}, 22},
     };
     for (const Case& c : cases) {
         g_game_state.name_shown = static_cast<u8>(c.name_shown);
@@ -129,10 +135,14 @@ TEST_F(TextLayout, CompactLinesAndGlyphLimit) {
     std::vector<Placed> glyphs = message(sjis(repeat("あ", 22)));
     EXPECT_EQ(glyphs[21].y, 338 + 26);
     g_compact_lines = 0;
-    // At 319 glyphs only one more is placed; the counter stays at 320.
+    // At 319 glyphs only one more is placed; the counter stays at 320, and the
+    // full table is told once for the page, not once per glyph lost.
     g_game_state.glyph_count = 319;
     std::string text = sjis("あいう");
+    testing::internal::CaptureStdout();
     txt_layout_message(text.data(), static_cast<int>(text.size()), 28, 338, 546, 0xFFFFFFFF, 0);
+    txt_layout_message(text.data(), static_cast<int>(text.size()), 28, 368, 546, 0xFFFFFFFF, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "MOJI OVER!!\n");
     EXPECT_EQ(g_game_state.glyph_count, 320);
     EXPECT_EQ(g_sprites[kGlyphFirstSprite + 319].active, 1);
     EXPECT_EQ(g_sprites[kGlyphFirstSprite + 319].x, 28);
@@ -149,6 +159,8 @@ TEST_F(TextLayout, CountLineChars) {
         {"indent counts one cell", sjis("あい"), 546, 26, 3},
         {"opening bracket at the line end", sjis(repeat("あ", 20) + "「い"), 546, 0, 20},
         {"codes are skipped", "cy" + sjis("あ") + "|" + sjis("い"), 546, 0, 2},
+        {"a colour code before a closing mark takes no cell", sjis(repeat("あ", 20) + "い") + "cw" + sjis("。"), 546, 0, 20},
+        {"a colour code inside an opening bracket's look-ahead", sjis(repeat("あ", 19) + "「") + "cy" + sjis("い。"), 546, 0, 19},
     };
     for (const Case& c : cases)
         EXPECT_EQ(txt_count_line_chars(c.text.data(), static_cast<int>(c.text.size()), c.width, c.indent), c.expected) << c.what;

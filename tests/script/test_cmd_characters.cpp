@@ -116,6 +116,18 @@ TEST_F(Characters, Slot2At512WithEachAnimOperand) {
     }
 }
 
+TEST_F(Characters, ShowAtAPlaceMovesAnAnimatedCharacterAndItsTracks) {
+    // Anchor (128, 0): the base stands at (138, 20), the blink frame at (158, 40).
+    run_game("char1_w384 " + std::to_string(kAnimated) + ", 0, 1\nwait 17\nchar1_at " + std::to_string(kAnimated) +
+             ", 30, 40\nwait 34");
+    EXPECT_EQ(body(1).x, 30) << "the animation update keeps the body where it was moved";
+    EXPECT_EQ(body(1).y, 40);
+    const Sprite& blink = g_sprites[vm_char_sprite(1, CHAR_BLINK)];
+    EXPECT_EQ(blink.active, 1);
+    EXPECT_EQ(blink.x, 30 + 20) << "the blink keeps its place on the body";
+    EXPECT_EQ(blink.y, 40 + 20);
+}
+
 TEST_F(Characters, APlainPictureAfterTheAnimatedFormLeavesNoTrackSprites) {
     run_game("char1_w384 20, 0, 1\nwait 17\nlipsync 1, 0, 1");
     g_anim_slots[1].track_sprite[kAnimMouthTrack] = 0;  // a mouth frame left behind by the lip sync

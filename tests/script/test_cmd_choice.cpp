@@ -230,3 +230,24 @@ TEST_F(Choice, TakenBitsStayInsideTheBitmap) {
         EXPECT_EQ(g_game_state.choice_menu_open, 0) << id;
     }
 }
+
+TEST_F(Choice, ATextLongerThanItsRowIsCutToTheRow) {
+    // 19 full-width characters (the 38 bytes a slot keeps) where the row has 18 cells.
+    std::string long_text;
+    for (int i = 0; i < 19; ++i) long_text += "あ";
+    run("choice_add id=100 @c0, \"" + long_text + "\"\nchoice_add id=101 @c1, \"い\"\nchoice\nend\n"
+        "c0: jump @rest\nc1: jump @rest\n" + kRest, "", 3);
+    const ChoiceRowGlyphs& top = g_choice_rows[0];
+    const ChoiceRowGlyphs& next = g_choice_rows[1];
+    ASSERT_EQ(top.shown, 1);
+    EXPECT_EQ(top.end_glyph - top.first_glyph, 2 + 18) << "the number, the stop and the 18 cells of the row";
+    expect_glyph(top.end_glyph - 1, 0x82A0, 122 + 17 * 26, 342, "last cell");
+    EXPECT_EQ(next.first_glyph, top.end_glyph);
+    for (int n = 0; n < g_game_state.glyph_count; ++n) {
+        const Sprite& s = g_sprites[kGlyphFirstSprite + n];
+        int row = n < next.first_glyph ? 0 : 1;
+        EXPECT_EQ(s.y, 342 + 26 * row) << "glyph " << n;
+        EXPECT_EQ(s.active, 1) << "glyph " << n;
+    }
+    EXPECT_EQ(g_sprites[kGlyphFirstSprite + g_game_state.glyph_count].active, 0) << "nothing beyond the list";
+}

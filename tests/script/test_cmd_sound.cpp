@@ -7,6 +7,7 @@
 #include "app/app_system_file.h"
 #include "audio/snd_channels.h"
 #include "audio/snd_fades.h"
+#include "audio/snd_ogg_stream.h"
 #include "input/inp_keys.h"
 #include "script/vm_message.h"
 #include "script/vm_test_support.h"
@@ -151,6 +152,29 @@ TEST_F(SoundCommands, BgmStartsFadesAndStops) {
         if (c.fade_mode != SOUND_FADE_NONE) {
             EXPECT_EQ(g_bgm_fade.length, c.fade_frames) << c.source;
         }
+    }
+}
+
+TEST_F(SoundCommands, FadeInCommandsStartQuietAndAPlainPlayAfterThemCancelsTheFade) {
+    start_sound();
+    struct Case {
+        const char* fade_in;
+        const char* play;
+        int channel;
+        const SoundFade* fade;
+    } cases[] = {
+        {"bgm_fadein 1, 500", "bgm 1", kSoundBgm, &g_bgm_fade},
+        {"se1_fadein 1, 500, sel 1", "se1 1, sel 1", kSoundSe1, &g_se1_fade},
+        {"se0_fadein 1, 500, sel 1", "se0 1, sel 1", kSoundSe0, &g_se0_fade},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run_command(c.fade_in)) << c.fade_in;
+        EXPECT_EQ(c.fade->mode, SOUND_FADE_IN) << c.fade_in;
+        EXPECT_EQ(c.fade->length, 30) << c.fade_in;
+        EXPECT_EQ(g_ogg_streams[c.channel].volume, -5000) << c.fade_in;
+        ASSERT_TRUE(run_command(c.play)) << c.play;
+        EXPECT_EQ(c.fade->mode, SOUND_FADE_NONE) << c.play;
+        EXPECT_EQ(g_ogg_streams[c.channel].volume, 0) << c.play << ": the configured level";
     }
 }
 

@@ -73,10 +73,10 @@ TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
 
 // The first choice stays on screen, the row under the pointer lit, until a pick.
 TEST_F(DemoJourney, ChoiceWaitsForThePick) {
-    const GoldenFrame goldens[] = {{1099, "the three places, the first lit", 1322313972u}};
+    const GoldenFrame goldens[] = {{1105, "the three places, the first lit", 1322313972u}};
     Hand hand = main_story_hand(0);
-    hand.last_click = 1020;  // the list has just opened
-    GameState state = play(hand, 1100, dump_options(folder_, goldens, std::size(goldens)));
+    hand.last_click = 1026;  // the list has just opened
+    GameState state = play(hand, 1106, dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();
     EXPECT_EQ(state.script_no, 100);
     EXPECT_EQ(state.choice_menu_open, 1);
@@ -103,18 +103,18 @@ TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
 // Home saves to the quick slot while a line waits ("saved" notice); the story
 // goes on; the bar's quick-load button brings the saved line back.
 TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
-    const GoldenFrame goldens[] = {{655, "the quick-save notice over the waiting line", 1768607168u}};
+    const GoldenFrame goldens[] = {{661, "the quick-save notice over the waiting line", 2398070703u}};
     const fs::path journal = folder_ / "journal.txt";
     Hand hand = main_story_hand(0);
-    hand.last_click = 600;
+    hand.last_click = 606;
     std::ostringstream more;
-    more << "650 key down HOME\n651 key up HOME\n";
-    for (int frame = 700; frame < 800; frame += 6) more << frame << " press left\n" << frame + 2 << " release left\n";
-    more << "850 move 480 472\n860 press left\n862 release left\n900 move 100 355\n";  // the quick-load button
+    more << "656 key down HOME\n657 key up HOME\n";
+    for (int frame = 706; frame < 806; frame += 6) more << frame << " press left\n" << frame + 2 << " release left\n";
+    more << "856 move 480 472\n866 press left\n868 release left\n906 move 100 355\n";  // the quick-load button
     std::ofstream(journal) << journal_of(hand) << more.str();
-    GameState went_on = run(840, journal);
+    GameState went_on = run(846, journal);
     expect_clean_output();
-    GameState loaded = run(1000, journal, dump_options(folder_, goldens, std::size(goldens)));
+    GameState loaded = run(1006, journal, dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();
     EXPECT_EQ(loaded.script_no, 100);
     EXPECT_EQ(loaded.message_id, 1017);  // the line waiting at the save
@@ -126,22 +126,22 @@ TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
 // The wheel opens the backlog over a waiting voiced line; a click on Mio's line
 // plays her voice again over the music; Esc goes back to the same waiting line.
 TEST_F(DemoJourney, BacklogReplaysAVoice) {
-    const GoldenFrame goldens[] = {{680, "the backlog, the pointer's line lit", 2439944214u}};
+    const GoldenFrame goldens[] = {{686, "the backlog, the pointer's line lit", 2439944214u}};
     Hand hand = main_story_hand(0);
-    hand.last_click = 600;
+    hand.last_click = 606;
     double levels[2] = {};
     for (int replay = 0; replay < 2; ++replay) {
         const fs::path journal = folder_ / "journal.txt";
         const fs::path wav = folder_ / "run.wav";
-        std::ofstream(journal) << journal_of(hand) << "660 wheel 1\n"
-                               << (replay ? "686 move 100 415\n690 press left\n692 release left\n" : "")
-                               << "700 key down ESCAPE\n701 key up ESCAPE\n";
+        std::ofstream(journal) << journal_of(hand) << "666 wheel 1\n"
+                               << (replay ? "692 move 100 415\n696 press left\n698 release left\n" : "")
+                               << "706 key down ESCAPE\n707 key up ESCAPE\n";
         std::string options = " --wav " + shell_quote(wav.string());
         if (replay) options += dump_options(folder_, goldens, std::size(goldens));
-        GameState state = run(760, journal, options);
+        GameState state = run(766, journal, options);
         expect_clean_output();
         EXPECT_EQ(state.message_id, 1017) << "replay " << replay;  // the line still waits
-        levels[replay] = wav_level(read_bytes(wav), 690, 700);
+        levels[replay] = wav_level(read_bytes(wav), 696, 706);
     }
     EXPECT_GT(levels[0], 0.0);
     EXPECT_GT(levels[1], 1.5 * levels[0]);
@@ -155,10 +155,10 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
     constexpr int kStoryFrames = 3600;
     const GoldenFrame goldens[] = {
         {14, "the opening logo", 686481717u},
-        {100, "the title coming in", 4174998258u},
-        {200, "the title leaving, new game lit", 3870750857u},
-        {360, "the first chapter card", 2472060854u},
-        {500, "Mio in the harbour town, a coloured word", 574461634u},
+        {106, "the title coming in", 4174998258u},
+        {206, "the title leaving, new game lit", 3870750857u},
+        {366, "the first chapter card", 2472060854u},
+        {506, "Mio in the harbour town, a coloured word", 4284846573u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
     const fs::path wav = folder_ / "run.wav";

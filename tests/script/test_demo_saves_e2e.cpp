@@ -20,14 +20,14 @@ namespace {
 
 using namespace demo_run;
 
-// The story's clicks stop at frame 600, while Mio's line 1017 waits; her voice
-// is over by frame 760. From then on the waiting line changes only by the wait
+// The story's clicks stop at frame 606, while Mio's line 1017 waits; her voice
+// is over by frame 766. From then on the waiting line changes only by the wait
 // icon, whose two cells swap every 20 frames, and by a blink now and then.
-constexpr int kStoryLastClick = 600;
+constexpr int kStoryLastClick = 606;
 constexpr int kSavedLine = 1017;
 constexpr int kNextLine = 1018;  // the narration that follows it
 constexpr int kLineBefore = 1016;
-constexpr int kLineStillFrame = 790;  // the waiting line just before the menu opens at 800
+constexpr int kLineStillFrame = 778;  // the waiting line, the icon on its first cell, before the menu opens at 806
 
 // The waiting line, voice over, eyes open, the wait icon on its first cell.
 constexpr u32 kSavedLineChecksum = 3314141122u;
@@ -78,11 +78,11 @@ std::string story_to_the_line() {
 
 // From the waiting line: Esc opens the system menu, its save item the save
 // screen; a click on the third row saves into the empty slot at once; Esc leaves
-// the screen and the line waits again from about frame 1090.
+// the screen and the line waits again from about frame 1096.
 void save_in_slot_three(Journal& j) {
-    j.key(800, "ESCAPE").click(876, kMenuX, kMenuSaveY).click(975, kSlotThreeX, kSlotThreeY).key(1030, "ESCAPE");
+    j.key(806, "ESCAPE").click(882, kMenuX, kMenuSaveY).click(981, kSlotThreeX, kSlotThreeY).key(1036, "ESCAPE");
 }
-constexpr int kBackAtTheLineFrame = 1130;  // the line again, the icon on the same cell as at kLineStillFrame
+constexpr int kBackAtTheLineFrame = 1136;  // the line again, the icon on the same cell as at kLineStillFrame
 
 // The label the save list shows for a used slot: number, month/day hour:minute, all full width.
 std::string wide(const char* ascii) {
@@ -183,8 +183,8 @@ TEST_F(DemoSaves, SlotThreeSurvivesQuittingAndStartingAgain) {
     Journal first;
     first.text(story_to_the_line());
     save_in_slot_three(first);
-    first.key(1200, "ESCAPE").answer(1270, "ok").click(1276, kMenuX, kMenuQuitY);
-    constexpr int kAfterTheQuit = 1400;
+    first.key(1206, "ESCAPE").answer(1276, "ok").click(1282, kMenuX, kMenuQuitY);
+    constexpr int kAfterTheQuit = 1406;
     const std::string first_frames =
         dump(kLineStillFrame, "line") + dump(kBackAtTheLineFrame, "back") + dump(kAfterTheQuit, "after_quit");
     const std::time_t started = std::time(nullptr);
@@ -239,13 +239,13 @@ TEST_F(DemoSaves, ReturnToTitleThenLoadGoesOnFromTheSavedLine) {
     Journal j;
     j.text(story_to_the_line());
     save_in_slot_three(j);
-    j.key(1200, "ESCAPE").answer(1270, "yes").click(1276, kMenuX, kMenuTitleY);
-    // The opening pictures again; the title waits from about frame 1570.
-    j.click(1600, kTitleLoadX, kTitleLoadY).click(1790, kSlotThreeX, kSlotThreeY);
-    // By frame 2000 the replayed voice is over and the icon is on the cell it has in kSavedLineChecksum.
-    constexpr int kLoadedStillFrame = 2000;
-    j.click(2050, kTitleLoadX, kTitleLoadY);  // the next line
-    GameState state = play_journal(j, 2120, dump(kLoadedStillFrame, "loaded"));
+    j.key(1206, "ESCAPE").answer(1276, "yes").click(1282, kMenuX, kMenuTitleY);
+    // The opening pictures again; the title waits from about frame 1576.
+    j.click(1606, kTitleLoadX, kTitleLoadY).click(1796, kSlotThreeX, kSlotThreeY);
+    // By frame 2006 the replayed voice is over and the icon is on the cell it has in kSavedLineChecksum.
+    constexpr int kLoadedStillFrame = 2006;
+    j.click(2056, kTitleLoadX, kTitleLoadY);  // the next line
+    GameState state = play_journal(j, 2126, dump(kLoadedStillFrame, "loaded"));
     expect_output_among({kQuitPrompt, kTitleQuestion});
     EXPECT_EQ(output_lines_with(kTitleQuestion), 1);
     EXPECT_EQ(checksum("loaded"), kSavedLineChecksum);
@@ -261,17 +261,17 @@ TEST_F(DemoSaves, ReturnToTitleThenLoadGoesOnFromTheSavedLine) {
 // picked instead.
 TEST_F(DemoSaves, AChoiceSavedComesBackFromTheMenusLoad) {
     Hand hand = main_story_hand(0);
-    hand.last_click = 1020;  // the list opens at about frame 1090, its first row under the pointer
+    hand.last_click = 1026;  // the list opens at about frame 1096, its first row under the pointer
     Journal j;
     j.text(journal_of(hand));
-    constexpr int kListFrame = 1140;
-    j.key(1150, "ESCAPE").click(1226, kMenuX, kMenuSaveY).click(1325, kSlotThreeX, kSlotThreeY).key(1380, "ESCAPE");
-    j.click(1500, 100, choice_row_y(1)).click(1560, 100, 200).click(1600, 100, 200);  // the shrine, two lines of it
-    j.key(1700, "ESCAPE").click(1776, kMenuX, kMenuLoadY).click(1875, kSlotThreeX, kSlotThreeY);
-    j.text("1960 move 100 " + std::to_string(choice_row_y(0)) + "\n");
-    constexpr int kLoadedListFrame = 1990;
-    j.click(2006, 100, choice_row_y(2));  // the shop
-    GameState state = play_journal(j, 2200, dump(kListFrame, "list") + dump(kLoadedListFrame, "loaded"));
+    constexpr int kListFrame = 1146;
+    j.key(1156, "ESCAPE").click(1232, kMenuX, kMenuSaveY).click(1331, kSlotThreeX, kSlotThreeY).key(1386, "ESCAPE");
+    j.click(1506, 100, choice_row_y(1)).click(1566, 100, 200).click(1606, 100, 200);  // the shrine, two lines of it
+    j.key(1706, "ESCAPE").click(1782, kMenuX, kMenuLoadY).click(1881, kSlotThreeX, kSlotThreeY);
+    j.text("1966 move 100 " + std::to_string(choice_row_y(0)) + "\n");
+    constexpr int kLoadedListFrame = 1996;
+    j.click(2012, 100, choice_row_y(2));  // the shop
+    GameState state = play_journal(j, 2206, dump(kListFrame, "list") + dump(kLoadedListFrame, "loaded"));
     expect_clean_output();
     EXPECT_EQ(checksum("list"), kPlacesFirstLitChecksum);
     EXPECT_EQ(checksum("loaded"), kPlacesLoadedChecksum);
@@ -296,10 +296,10 @@ TEST_F(DemoSaves, AChoiceSavedComesBackFromTheMenusLoad) {
 TEST_F(DemoSaves, QuitFromTheMenuAsksAndWritesTheSystemFile) {
     Journal j;
     j.text(story_to_the_line());
-    j.key(800, "ESCAPE").click(876, kBgmStepTwoX, kBgmStepY);
-    j.answer(900, "cancel").click(906, kMenuX, kMenuQuitY);
-    j.answer(1000, "ok").click(1006, kMenuX, kMenuQuitY);
-    constexpr int kMenuAfterCancel = 980, kAfterTheQuit = 1100;
+    j.key(806, "ESCAPE").click(882, kBgmStepTwoX, kBgmStepY);
+    j.answer(906, "cancel").click(912, kMenuX, kMenuQuitY);
+    j.answer(1006, "ok").click(1012, kMenuX, kMenuQuitY);
+    constexpr int kMenuAfterCancel = 986, kAfterTheQuit = 1106;
     GameState state = play_journal(j, 3000, dump(kMenuAfterCancel, "menu") + dump(kAfterTheQuit, "after_quit"));
     expect_output_among({kQuitPrompt, "frame " + std::to_string(kAfterTheQuit) + " was not presented"});
     EXPECT_EQ(output_lines_with(std::string(kQuitPrompt) + " -> cancel"), 1);

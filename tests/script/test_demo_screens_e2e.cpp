@@ -112,7 +112,7 @@ int lit_pixels(const fs::path& png) {
     return lit;
 }
 
-constexpr int kSkipKeyDown = 300, kSkipKeyUp = 620, kSettingsMenuFrame = 650;
+constexpr int kSkipKeyDown = 306, kSkipKeyUp = 626, kSettingsMenuFrame = 656;
 
 std::string skip_to_the_choice_and_open_the_menu() {
     std::ostringstream out;
@@ -154,8 +154,8 @@ void expect_settings(const SystemRecord& r, const char* when) {
 // system file keeps every choice. The next start reads them back: the menu
 // shows them, the prologue's first page appears at once and its music is quieter.
 TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
-    constexpr int kFirstClick = 720, kClickStep = 20;  // a click holds the menu's input for ten frames
-    constexpr int kPageAppearing = 222, kPageShown = 240;
+    constexpr int kFirstClick = 726, kClickStep = 20;  // a click holds the menu's input for ten frames
+    constexpr int kPageAppearing = 228, kPageShown = 246;
     std::ostringstream changes;
     changes << skip_to_the_choice_and_open_the_menu();
     int frame = kFirstClick;
@@ -190,8 +190,8 @@ TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
     const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 4155723230u}};
     expect_golden_frames(folder_, goldens, std::size(goldens));
     EXPECT_GE(lit_pixels(frame_file(kPageAppearing)), page_shown * 9 / 10) << "the whole page at once";
-    const double default_music = wav_level(read_bytes(first_wav), 260, 300);
-    const double quieter_music = wav_level(read_bytes(second_wav), 260, 300);
+    const double default_music = wav_level(read_bytes(first_wav), 266, 306);
+    const double quieter_music = wav_level(read_bytes(second_wav), 266, 306);
     EXPECT_GT(default_music, 0.0);
     EXPECT_GT(quieter_music, 0.0);
     EXPECT_LT(quieter_music, 0.75 * default_music);

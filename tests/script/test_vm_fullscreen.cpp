@@ -112,6 +112,16 @@ TEST_F(FullScreen, NameDrawsNothingOverTheBackdropAndTheMessageKeepsItsVoice) {
     EXPECT_EQ(g_game_state.name_shown, 0);
 }
 
+TEST_F(FullScreen, AMessageWithNoNameBeforeItTakesThePendingVoice) {
+    // Narration on the page: no name unit chose a voice, so the message takes the
+    // pending one, and the next unlisted speaker has none left to take.
+    run_units("fs_begin\nlet v[1056], 77\nmsg 3 \"こんにちは\"\nend");
+    EXPECT_EQ(g_game_state.voice_no, 77);
+    EXPECT_EQ(g_game_state.pending_voice, 0);
+    run_units("name \"語り手\"\nend");
+    EXPECT_EQ(g_game_state.voice_no, 0);
+}
+
 TEST_F(FullScreen, LinesStartBelowTheNewLinesAndCentreWhenAsked) {
     struct Case {
         const char* what;

@@ -193,4 +193,29 @@ TEST_F(GalleryScreen, ViewerStepsThroughSeenEntriesAndReturnsToTheLastPage) {
     see_only({});
 }
 
+TEST_F(GalleryScreen, TheViewedCellStaysSelectedUntilThePointerMoves) {
+    // The viewer opens on cell (0, 0), where Down put the pointer, steps on to
+    // entry 23 (page 1, cell (3, 0)) and is left at frame 300; its fades end by 370.
+    struct Case {
+        const char* what;
+        std::string after;  // from frame 380
+        int page, x, y;
+    } cases[] = {
+        {"the pointer stays: the viewed cell stays selected", "", 1, 3, 0},
+        {"the pointer moves: the cell under it is selected", "380 move 300 250\n", 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        see_only({0, 23});
+        ASSERT_TRUE(run(press(40, "DOWN") + press(50, "RETURN") + press(150, "RETURN") + press(300, "ESCAPE") + c.after +
+                            press(400, "ESCAPE"),
+                        [] { ui_run_gallery(0); }));
+        EXPECT_EQ(g_gallery_view_entry, 23);
+        EXPECT_EQ(g_gallery_page, c.page);
+        EXPECT_EQ(g_gallery_cursor_x, c.x);
+        EXPECT_EQ(g_gallery_cursor_y, c.y);
+    }
+    see_only({});
+}
+
 }  // namespace

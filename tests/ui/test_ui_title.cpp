@@ -77,6 +77,21 @@ TEST_F(TitleMenu, CodesPagesAndWraps) {
     }
 }
 
+TEST_F(TitleMenu, APressLeftFromBeforeTheTitleDoesNotSkipTheOpening) {
+    for (u32 left_over : {INP_ENTER, INP_HOME}) {
+        SCOPED_TRACE(left_over);
+        g_system_record.system_vars[1] = 0;
+        s32 choice = kTitleFirstEntry;
+        int code = -9;
+        // The opening still shows at frames 130 and 150, so only Up at 400 picks.
+        ASSERT_TRUE(run(press(130, "DOWN") + press(150, "RETURN") + press(400, "UP") + press(420, "RETURN"), [&] {
+            g_input_pressed = left_over;  // the word as the last frame before the title left it
+            code = ui_show_title_menu(0, &choice);
+        }));
+        EXPECT_EQ(code, 1);
+    }
+}
+
 TEST_F(TitleMenu, ItemsShowTheirLitFormUnderThePointer) {
     g_system_record.system_vars[1] = 1;
     g_title_page = 0;
