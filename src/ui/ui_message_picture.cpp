@@ -51,11 +51,12 @@ bool load_message_sheet(int n) {
     if (owned != 0) std::free(probe);
     if (probe == nullptr || size == 0) return false;  // absent: no error box, the text says it
     gfx_load_picture(kMessageSheetSlot, number);
+    const bool loaded = g_picture_slots[kMessageSheetSlot].pending.tiles[0] != nullptr;
     gfx_flip_picture_slot(kMessageSheetSlot);
-    return g_picture_slots[kMessageSheetSlot].shown.tiles[0] != nullptr;
+    return loaded;
 }
 
-// A dark box with the message's text centred on it, one line of up to 12 characters a row.
+// A dark box with the message's text centred on it (at most 12 characters a line).
 void show_plain_box(const char* text) {
     std::memcpy(g_covered.glyphs_and_box, &g_sprites[kSpriteFirstGlyph], sizeof g_covered.glyphs_and_box);
     g_covered.glyph_count = g_game_state.glyph_count;
