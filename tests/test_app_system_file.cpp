@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "save_folder_fixture.h"
+#include "support/folder_rights.h"
 
 namespace {
 
@@ -206,6 +207,24 @@ TEST_F(SystemFileTest, FailedWriteKeepsThePreviousFile) {
     std::filesystem::remove_all(temp);
     ASSERT_EQ(app_write_system_file(), 0);
     EXPECT_NE(read_bytes(save_file(0)), previous);
+}
+
+// The settings are written at the return to the title and at the quit, whose
+// callers have nothing to show: the failure is said in a line.
+TEST_F(SystemFileTest, AWriteIntoAReadOnlyFolderSaysSoInALine) {
+    std::filesystem::create_directories(folder_ / "save");
+    std::string printed;
+    int result;
+    {
+        ReadOnlyFolder read_only(folder_ / "save");
+        testing::internal::CaptureStdout();
+        result = app_write_system_file();
+        printed = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(printed, "save/save00.bin cannot be written (a full disk or a read-only folder): the settings and read "
+                       "marks are not saved\n");
+    EXPECT_FALSE(std::filesystem::exists(save_file(0)));
 }
 
 TEST_F(SystemFileTest, WriteOntoAFolderFailsAndLeavesIt) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vt_asm.h"
+#include "vt_demo_messages.h"
 #include "vt_demo_pictures.h"
 #include "vt_demo_sounds.h"
 #include "vt_ending_content.h"
@@ -95,6 +96,12 @@ bool build_pictures(DemoBuild& build, std::string& error) {
     return true;
 }
 
+// The message sheets, with the program's own texts.
+bool build_messages(DemoBuild& build, std::string&) {
+    vt_tools::demo_message_pictures(build.entries);
+    return true;
+}
+
 // The generated music, sound effects and voices into MUSIC.PAC, SE.PAC and VOICE.PAC.
 bool build_sounds(DemoBuild& build, std::string&) {
     for (VtDemoSound& sound : vt_demo_sounds())
@@ -111,6 +118,7 @@ const std::pair<const char*, DemoGenerator> kGenerators[] = {
     {"scripts", build_scripts},
     {"speakers", build_speakers},
     {"pictures", build_pictures},
+    {"messages", build_messages},
     {"sounds", build_sounds},
     {"ending", build_ending},
 };

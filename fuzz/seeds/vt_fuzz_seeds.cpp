@@ -109,6 +109,23 @@ void tool_pictures() {
     for (int kind : {1, 3}) put("fuzz_tx", "tool_kind" + std::to_string(kind), vt_tools::encode_tx(image, kind));
 }
 
+// A content table whose rows lie inside, across and past the end of the content
+// table target's own small archive (6,844 bytes, an LZS block at 2,048).
+void tool_tables() {
+    const PacIndexEntry rows[] = {{1, 1, 0, 100}, {1, 2, 2048, 600}, {1, 3, 6800, 44}, {1, 4, 6800, 45}, {1, 5, 7000, 8},
+                                  {0, 0, 6844, 6844}};
+    constexpr u32 kRows = sizeof rows / sizeof rows[0];
+    ArcTableHeader header{};
+    std::memcpy(header.magic, "VTCT", 4);
+    header.version = ARC_TABLE_VERSION;
+    header.table_count = ARC_TABLE_COUNT;
+    for (u32& count : header.row_count) count = kRows;
+    std::vector<u8> table(reinterpret_cast<const u8*>(&header), reinterpret_cast<const u8*>(&header) + sizeof header);
+    for (int t = 0; t < ARC_TABLE_COUNT; ++t)
+        table.insert(table.end(), reinterpret_cast<const u8*>(rows), reinterpret_cast<const u8*>(rows) + sizeof rows);
+    put("fuzz_content_table", "tool_small_archive.tbl", table);
+}
+
 void tool_anims() {
     vt_tools::AnimFile anim;
     anim.base = {0, 0, 0, 0, 40, 30};
@@ -248,6 +265,7 @@ int main(int argc, char** argv) {
     fs::remove_all(g_out);
     demo_entries(fs::absolute(argv[1]).string());
     tool_pictures();
+    tool_tables();
     tool_anims();
     tool_sounds();
     tool_blocks();

@@ -7,6 +7,7 @@
 
 #include "app/app_system_file.h"
 #include "plat_file.h"
+#include "plat_log.h"
 #include "plat_thread.h"
 #include "ui/ui_history.h"
 
@@ -62,7 +63,11 @@ int app_write_save_slot(int slot) {
     char path[kSavePathCapacity];
     if (app_build_save_path(path, sizeof path, slot + 1) != 0) return -1;
     // Written beside the old file and renamed over it: a failed save leaves the slot as it was.
-    if (!plat_write_file_atomic(path, &g_save_record, sizeof g_save_record)) return -1;
+    if (!plat_write_file_atomic(path, &g_save_record, sizeof g_save_record)) {
+        plat_printf("save/save%02d.bin cannot be written (a full disk or a read-only folder): the game is not saved\n",
+                    slot + 1);
+        return -1;
+    }
     g_config_record.last_save_slot = slot;
     return 0;
 }

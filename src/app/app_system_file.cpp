@@ -5,6 +5,7 @@
 
 #include "app/app_save_file.h"
 #include "plat_file.h"
+#include "plat_log.h"
 
 // Live for the whole run (see the header).
 ConfigRecord g_config_record;
@@ -109,7 +110,10 @@ int app_write_system_file() {
     u8 bytes[kSystemFileBytes];
     std::memcpy(bytes, &g_config_record, sizeof(ConfigRecord));
     std::memcpy(bytes + sizeof(ConfigRecord), &g_system_record, sizeof(SystemRecord));
-    return plat_write_file_atomic(path, bytes, sizeof bytes) ? 0 : -1;
+    if (plat_write_file_atomic(path, bytes, sizeof bytes)) return 0;
+    plat_print("save/save00.bin cannot be written (a full disk or a read-only folder): the settings and read marks "
+               "are not saved\n");
+    return -1;
 }
 
 void app_set_seen_bit(u8* bitmap, int capacity_bits, int id) {

@@ -11,6 +11,7 @@
 #include "audio/snd_channels.h"
 #include "input/inp_keys.h"
 #include "plat_file.h"
+#include "plat_log.h"
 #include "plat_movie.h"
 #include "plat_window.h"
 
@@ -42,7 +43,12 @@ int mov_start(const char* file_name) {
     g_movie_state = MOVIE_OPENING;
     if (!plays_movies(g_config_record.movie_mode)) return 0;
     PlatMovie* movie = plat_movie_open(plat_resolve_path(g_movie_name).c_str());
-    if (movie == nullptr) return 0;
+    if (movie == nullptr) {
+        // A missing movie is skipped quietly; one that is there but unreadable is said.
+        if (plat_file_exists(g_movie_name))
+            plat_printf("%s cannot be played: a container or codec the player cannot read; skipped\n", g_movie_name);
+        return 0;
+    }
     // The movie's sound plays at the music level, and not at all with the music off.
     bool with_sound = snd_available() && g_system_record.bgm_on != 0;
     if (!plat_movie_start(movie, snd_level_to_volume(g_system_record.bgm_volume), with_sound)) {

@@ -116,7 +116,7 @@ void snd_worker_thread() {
                 OggStream& stream = g_ogg_streams[slot.channel];
                 switch (command) {
                 case SOUND_OPEN_AND_PLAY:
-                    snd_ogg_stream_open_and_play(stream);
+                    slot.result = static_cast<u32>(snd_ogg_stream_open_and_play(stream));
                     snd_ogg_stream_update(stream);
                     break;
                 case SOUND_STOP: snd_ogg_stream_stop(stream); break;
@@ -139,6 +139,7 @@ int snd_start_worker() {
         slot.command.store(SOUND_IDLE, std::memory_order_relaxed);
         slot.channel = 0;
         std::fill_n(slot.arg, 4, 0u);
+        slot.result = 0;
     }
     g_sound_running.store(1, std::memory_order_release);
     g_sound_thread = plat_thread_start(snd_worker_thread);
@@ -177,7 +178,11 @@ void snd_play_channel(const PlayRoute& route, int number, int loop, bool quiet_s
         file = SoundFile{};
         return;
     }
-    snd_start_channel(route.channel, file.data, file.size, loop);
+    if (snd_start_channel(route.channel, file.data, file.size, loop) == 0) {
+        // The entry is there but cannot be played: said; the channel stays silent.
+        plat_printf("%s cannot be played: not an Ogg Vorbis stream, or its headers are damaged\n",
+                    arc_entry_name(route.type, number).c_str());
+    }
     if (route.number != nullptr) *route.number = static_cast<u16>(number);
     if (route.loop_record != nullptr) *route.loop_record = static_cast<u8>(loop);
 }
@@ -252,8 +257,9 @@ int snd_start_channel(int channel, const void* data, u32 size, int loop) {
     snd_post_command(channel, SOUND_STOP, 0, 0, 0, 0);
     snd_ogg_stream_set_half_size(stream, kOggDefaultHalfSize);
     if (snd_ogg_stream_attach(stream, data, size, loop) == 0) return 0;
+    g_sound_mailbox[channel].result = 0;
     snd_post_command(channel, SOUND_OPEN_AND_PLAY, 0, 0, 0, 0);
-    return 1;
+    return static_cast<int>(g_sound_mailbox[channel].result);
 }
 
 void snd_stop_channel(int channel) {

@@ -29,6 +29,7 @@ struct SoundCommandSlot {
     std::atomic<u32> command;  // SoundCommand; 0 idle
     u32 channel;               // the stream the command acts on
     u32 arg[4];                // arg[0]: volume or pan
+    u32 result;                // written by the worker before it clears command: 1 when an open succeeded
 };
 
 // A loaded file of one of the four file slots (BGM, voice, SE 1, SE 0).
@@ -80,6 +81,8 @@ void snd_set_channel_volume(int channel, s32 volume);  // hundredths of a decibe
 void snd_set_channel_loop(int channel, int flag);
 int snd_is_channel_open(int channel);
 void snd_post_command(int channel, u32 command, u32 a1, u32 a2, u32 a3, u32 a4);
+// Attaches the file and opens it on the worker: 1 when it plays, 0 when the
+// stream could not be set up or the file is no Ogg Vorbis stream it can open.
 int snd_start_channel(int channel, const void* data, u32 size, int loop);
 
 // Level 0-127 (clamped) to hundredths of a decibel: level × 5,000 / 127 − 5,000.

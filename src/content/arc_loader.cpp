@@ -98,6 +98,13 @@ bool arc_build_loose_path(int type, int number, std::string& path_out) {
     return true;
 }
 
+std::string arc_entry_name(int type, int number) {
+    std::string path;
+    if (!arc_build_loose_path(type, number, path)) return "type " + std::to_string(type) + " entry " + std::to_string(number);
+    const size_t start = path.rfind('/') + 1;  // every pattern has its folder
+    return path.substr(start, path.rfind('.') - start);
+}
+
 const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archive_name_out) {
     const ResourceSource* source = find_source(type);
     if (source == nullptr || source->archive == nullptr || !number_in_range(number)) return nullptr;

@@ -51,6 +51,10 @@ u32 arc_read_pac_entry(int type, int number, void** buffer);
 // pattern or a number outside 0-99,999.
 bool arc_build_loose_path(int type, int number, std::string& path_out);
 
+// The entry's name in diagnostics: its loose file's name without folder and
+// extension ("VIS30001", "BGM00003", "_SE00012"), which names its type and number.
+std::string arc_entry_name(int type, int number);
+
 // The index record of an archive entry, or null when the type has no archive or its
 // table lacks the number. archive_name_out (optional) receives the archive's name.
 const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archive_name_out);

@@ -26,6 +26,12 @@ namespace {
 // Six expanded tiles for the alpha re-upload, reused every frame of a mask transition.
 u32 g_alpha_upload_buffer[kMaxTiles * kTilePixels];
 
+// The picture whose bytes the kept copy holds (0: none yet), and whether the
+// re-upload, which a mask transition asks for every frame, has already said it
+// cannot use them: a fault repeated every frame is said once per kept picture.
+int g_mask_picture_number = 0;
+bool g_mask_refusal_said = false;
+
 constexpr char kErrorCaption[] = "\x83\x47\x83\x89\x81\x5b";  // "エラー"
 constexpr char kWrongFormat[] = "\x89\xe6\x91\x9c\x8c\x60\x8e\xae\x82\xaa\x88\xe1\x82\xa2\x82\xdc\x82\xb7";  // "画像形式が違います"
 constexpr char kNoTexture[] =
@@ -77,6 +83,16 @@ void release_tiles(TileSet& set) {
     }
 }
 
+// One whole line for a picture entry that is refused or cannot be shown as it stands.
+void say_picture(int number, const char* what) { plat_printf("VIS%05d %s\n", number, what); }
+
+const char* refusal_reason(bool tim2, PictureError error) {
+    if (error == PictureError::truncated)
+        return tim2 ? "damaged TIM2 picture: shorter than its header says" : "damaged TX picture: shorter than its header says";
+    return tim2 ? "damaged TIM2 picture: larger than 768 x 512"
+                : "damaged TX picture: tile grid outside 1-3 x 1-2 or pixel kind outside 1-4";
+}
+
 void missing_entry_box(int number, bool filtered) {
     char text[64];
     std::snprintf(text, sizeof text, filtered ? "VIS%05d VIS ERROR 2" : "VIS%05d VIS ERROR 1", number);
@@ -89,7 +105,6 @@ bool create_pending_tiles(TileSet& pending, int cols, int rows) {
         for (int c = 0; c < cols; ++c) {
             PlatTexture* tile = create_tile();
             if (tile == nullptr) {
-                plat_print(kNoTexture);
                 release_tiles(pending);
                 return false;
             }
@@ -146,7 +161,7 @@ void load_picture(int slot, int number, ColourFilter filter, bool filtered) {
     const bool tim2 = size >= 2 && data[0] == 'T' && data[1] == 'I';
     const bool tx = size >= 2 && data[0] == 'T' && data[1] == 'X';
     if (!tim2 && !tx) {
-        plat_print(kWrongFormat);
+        plat_printf("VIS%05d %s: neither TX nor TIM2\n", number, kWrongFormat);
         free_entry();
         return;
     }
@@ -154,28 +169,29 @@ void load_picture(int slot, int number, ColourFilter filter, bool filtered) {
     Tim2Picture tim2_pic{};
     PictureError error = tim2 ? gfx_parse_tim2(data, size, &tim2_pic) : gfx_parse_tx(data, size, &tx_pic);
     if (error != PictureError::none) {
-        // A damaged picture is refused like a missing one.
+        // A damaged picture is refused like a missing one, and what is wrong is said.
+        say_picture(number, refusal_reason(tim2, error));
         free_entry();
         missing_entry_box(number, filtered);
         return;
     }
-    if (tim2) {
-        if (gfx_load_tim2_into_slot(pending, tim2_pic) == 0) {
-            plat_print(kNoTexture);
-            free_entry();
-            return;
-        }
-        if (tim2_pic.kind == 0)
-            plat_printf("VIS%05d: TIM2 image type %d is not converted; the picture loads with no pixels\n", number,
-                        tim2_pic.image_type);
-    } else if (!decode_tx(pending, tx_pic, filtered ? filter : kFilterNone)) {
+    const bool decoded = tim2 ? gfx_load_tim2_into_slot(pending, tim2_pic) != 0
+                              : decode_tx(pending, tx_pic, filtered ? filter : kFilterNone);
+    if (!decoded) {
+        say_picture(number, kNoTexture);
         free_entry();
         return;
     }
+    if (tx && tx_pic.kind == 2) say_picture(number, "TX pixel kind 2 is not converted: the picture loads empty");
+    if (tim2 && tim2_pic.kind == 0)
+        plat_printf("VIS%05d TIM2 image type %d is not converted: the picture loads with no pixels\n", number,
+                    tim2_pic.image_type);
     if (!filtered && slot == kMaskPictureSlot) {
         // Only what the entry holds is kept; the re-upload checks it is a 3 x 2 kind-1 picture.
         g_mask_picture_copy_bytes = size < kMaskPictureBytes ? size : kMaskPictureBytes;
         std::memcpy(g_mask_picture_copy, data, g_mask_picture_copy_bytes);
+        g_mask_picture_number = number;
+        g_mask_refusal_said = false;
     }
     free_entry();
     gfx_load_anim(slot, number);
@@ -187,6 +203,8 @@ void load_picture(int slot, int number, ColourFilter filter, bool filtered) {
 void gfx_clear_picture_slots() {
     std::memset(g_picture_slots, 0, sizeof g_picture_slots);
     g_mask_picture_copy_bytes = 0;
+    g_mask_picture_number = 0;
+    g_mask_refusal_said = false;
 }
 
 void gfx_load_picture(int slot, int number) { load_picture(slot, number, kFilterNone, false); }
@@ -218,17 +236,33 @@ void gfx_release_picture_slot(int slot) {
     gfx_release_anim(slot);
 }
 
+namespace {
+
+void refuse_mask_upload(const u8* picture) {
+    if (g_mask_refusal_said) return;
+    g_mask_refusal_said = true;
+    if (picture == g_mask_picture_copy && g_mask_picture_copy_bytes == 0)
+        plat_printf("%s: the mask transition has no picture in slot 15\n", kWrongFormat);
+    else if (picture == g_mask_picture_copy)
+        plat_printf("VIS%05d %s: the mask transition needs a kind-1 TX picture of 3 x 2 tiles\n", g_mask_picture_number,
+                    kWrongFormat);
+    else
+        plat_printf("%s: the mask transition needs a kind-1 TX picture of 3 x 2 tiles\n", kWrongFormat);
+}
+
+}  // namespace
+
 void gfx_upload_picture_alpha_offset(int slot, int offset, const u8* picture) {
-    if (!valid_slot(slot) || picture == nullptr || picture[0] != 'T' || picture[1] != 'X') {
-        plat_print(kWrongFormat);
+    const u32 bytes = picture == g_mask_picture_copy ? g_mask_picture_copy_bytes : kMaskPictureBytes;
+    if (!valid_slot(slot) || picture == nullptr || bytes < 2 || picture[0] != 'T' || picture[1] != 'X') {
+        refuse_mask_upload(picture);
         return;
     }
     // Only a whole 3 x 2 kind-1 picture has its palette where the re-upload reads it.
-    u32 bytes = picture == g_mask_picture_copy ? g_mask_picture_copy_bytes : kMaskPictureBytes;
     TxPicture pic{};
     if (gfx_parse_tx(picture, bytes, &pic) != PictureError::none || pic.kind != kPixelIndexed || pic.cols != kMaxTileCols ||
         pic.rows != kMaxTileRows) {
-        plat_print(kWrongFormat);
+        refuse_mask_upload(picture);
         return;
     }
     u32 table[256];

@@ -138,16 +138,20 @@ TEST_F(Movie, AnUnplayableMovieEndsAtOnce) {
         const char* name;
         std::vector<u8> bytes;  // empty: no file
         s32 movie_mode;
+        const char* line;       // what is said: only a movie that is there but cannot be read
     } cases[] = {
-        {"missing", {}, 1},
-        {"damaged", std::vector<u8>(4096, 0x5A), 1},
-        {"no movie mode", *movie_bytes_, 2},
+        {"missing", {}, 1, ""},
+        {"damaged", std::vector<u8>(4096, 0x5A), 1,
+         "MOV00001.MPG cannot be played: a container or codec the player cannot read; skipped\n"},
+        {"no movie mode", *movie_bytes_, 2, ""},
     };
     for (const Case& c : cases) {
         fs::remove(folder_ / "MOV00001.MPG");
         if (!c.bytes.empty()) write_movie(c.bytes);
         g_config_record.movie_mode = c.movie_mode;
+        testing::internal::CaptureStdout();
         Playback p = play();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.name;
         EXPECT_EQ(p.frame_steps, 0u) << c.name;
         EXPECT_EQ(p.presented, 0u) << c.name;
         EXPECT_EQ(g_movie_state.load(), MOVIE_IDLE) << c.name;

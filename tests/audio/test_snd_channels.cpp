@@ -99,6 +99,38 @@ TEST_F(SoundChannels, BgmPlaysLoopsAndStops) {
     EXPECT_EQ(g_game_state.bgm_no, 0);
 }
 
+// A sound entry that is there but cannot be played says so in one line naming
+// its type and number; the channel stays silent. A missing entry stays silent.
+TEST_F(SoundChannels, EveryRefusedSoundSaysWhatIsWrongInOneLine) {
+    const std::vector<u8> ogg = vt_ogg_encode(vt_tone(441, 0.4, kRate / 4, 1, kRate), 1, kRate);
+    std::vector<u8> damaged_headers = ogg;
+    for (size_t i = 28; i < 60 && i < damaged_headers.size(); ++i) damaged_headers[i] ^= 0x5A;
+    write_file(folder_ / "data/BGM/BGM00002.OGG", {'R', 'I', 'F', 'F', 0, 0, 0, 0});
+    write_file(folder_ / "data/_SE/_SE00002.OGG", std::vector<u8>(ogg.begin(), ogg.begin() + 40));
+    write_file(folder_ / "data/VCE/VCE00002.OGG", damaged_headers);
+    const char* kWhy = " cannot be played: not an Ogg Vorbis stream, or its headers are damaged\n";
+    const struct {
+        const char* name;
+        void (*play)();
+        int channel;
+        std::string line;
+    } cases[] = {
+        {"music of another format", [] { snd_play_bgm(2); }, kSoundBgm, std::string("BGM00002") + kWhy},
+        {"sound effect cut short", [] { snd_play_se1(2, 0); }, kSoundSe1, std::string("_SE00002") + kWhy},
+        {"voice with damaged headers", [] { snd_play_voice(2); }, kSoundVoice, std::string("VCE00002") + kWhy},
+        {"missing music", [] { snd_play_bgm(40); }, kSoundBgm, ""},
+    };
+    start_sound();
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        c.play();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (c.line.empty()) EXPECT_EQ(printed.find("cannot be played"), std::string::npos) << c.name << ": " << printed;
+        else EXPECT_EQ(printed, c.line) << c.name;
+        EXPECT_EQ(snd_is_channel_open(c.channel), 0) << c.name;
+    }
+}
+
 TEST_F(SoundChannels, OneShotsEndWithTheirSoundOnTheVirtualClock) {
     start_sound();
     u32 start = plat_time_ms();

@@ -142,8 +142,51 @@ TEST_F(PictureSlots, MissingOrDamagedPicturesShowTheirBoxAndLeaveTheShownSet) {
     picture(9, std::vector<u8>{'P', 'N', 'G', 0});
     testing::internal::CaptureStdout();
     gfx_load_picture(4, 9);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "画像形式が違います");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "VIS00009 画像形式が違います: neither TX nor TIM2\n");
     EXPECT_EQ(box_texts().size(), expected.size());
+}
+
+// Every picture that is refused, or loads without pixels, says in one whole line
+// which picture it is and what is wrong; the damaged ones keep their box.
+TEST_F(PictureSlots, EveryRefusedPictureSaysWhatIsWrongInOneLine) {
+    const std::vector<u8> tx = vt_tools::encode_tx(solid(16, 16, {1, 2, 3, 255}), 4);
+    const std::vector<u8> tim2 = vt_tools::encode_tim2(solid(40, 30, {1, 2, 3, 255}), 5);
+    auto changed = [](std::vector<u8> bytes, size_t at, u8 value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    std::vector<u8> kind2(16, 0);
+    kind2[0] = 'T', kind2[1] = 'X', kind2[2] = 1, kind2[4] = 1, kind2[6] = 2;
+    const struct {
+        const char* name;
+        int number;
+        std::vector<u8> bytes;
+        const char* line;
+        bool box;
+    } cases[] = {
+        {"other format", 201, {'G', 'I', 'F', '8'}, "VIS00201 画像形式が違います: neither TX nor TIM2\n", false},
+        {"one byte", 202, {'T'}, "VIS00202 画像形式が違います: neither TX nor TIM2\n", false},
+        {"four tile columns", 203, changed(tx, 2, 4),
+         "VIS00203 damaged TX picture: tile grid outside 1-3 x 1-2 or pixel kind outside 1-4\n", true},
+        {"kind 7", 204, changed(tx, 6, 7),
+         "VIS00204 damaged TX picture: tile grid outside 1-3 x 1-2 or pixel kind outside 1-4\n", true},
+        {"TX cut short", 205, std::vector<u8>(tx.begin(), tx.end() - 1),
+         "VIS00205 damaged TX picture: shorter than its header says\n", true},
+        {"TIM2 cut short", 206, std::vector<u8>(tim2.begin(), tim2.end() - 1),
+         "VIS00206 damaged TIM2 picture: shorter than its header says\n", true},
+        {"TIM2 too wide", 207, changed(changed(tim2, 36, 0x01), 37, 0x04),  // 1,025 pixels
+         "VIS00207 damaged TIM2 picture: larger than 768 x 512\n", true},
+        {"TX kind 2", 208, kind2, "VIS00208 TX pixel kind 2 is not converted: the picture loads empty\n", false},
+    };
+    for (const auto& c : cases) {
+        picture(c.number, c.bytes);
+        const size_t boxes_before = box_texts().size();
+        testing::internal::CaptureStdout();
+        gfx_load_picture(4, c.number);
+        const std::string printed = testing::internal::GetCapturedStdout();  // the headless box is printed after it
+        EXPECT_EQ(printed.substr(0, printed.find('\n') + 1), c.line) << c.name;
+        EXPECT_EQ(box_texts().size(), boxes_before + (c.box ? 1 : 0)) << c.name;
+    }
 }
 
 TEST_F(PictureSlots, Tim2RegionsAndFilters) {
@@ -190,7 +233,7 @@ TEST_F(PictureSlots, PicturesWithNoPixelConversionCreateTilesAndCountAsLoaded) {
         const char* printed;
     } cases[] = {
         {"TX kind 2", kind2, ""},
-        {"TIM2 type 4", tim2, "VIS00001: TIM2 image type 4 is not converted; the picture loads with no pixels\n"},
+        {"TIM2 type 4", tim2, "VIS00001 TIM2 image type 4 is not converted: the picture loads with no pixels\n"},
     };
     write("data/ANM/ANM00001.BIN", vt_tools::encode_anim(vt_tools::AnimFile{}));
     for (const Case& c : cases) {
@@ -219,7 +262,7 @@ TEST_F(PictureSlots, TextureFailureLeavesNoHalfPicture) {
     headless_configure_device(config);
     testing::internal::CaptureStdout();
     gfx_load_picture(4, 40);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "テクスチャが確保できません。");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "VIS00040 テクスチャが確保できません。\n");
     for (PlatTexture* tile : g_picture_slots[4].pending.tiles) EXPECT_EQ(tile, nullptr);
     EXPECT_FALSE(gallery_bit(38)) << "picture 40 is gallery entry 38";
     // The next load works again.
@@ -250,9 +293,11 @@ TEST_F(PictureSlots, MaskCopyAndAlphaOffsets) {
     picture(60002, small);
     gfx_load_picture(15, 60002);
     EXPECT_EQ(g_mask_picture_copy_bytes, small.size());
+    // A mask transition asks for the re-upload every frame: the refusal is said once.
     testing::internal::CaptureStdout();
-    gfx_upload_picture_alpha_offset(15, 255, g_mask_picture_copy);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "画像形式が違います");
+    for (int frame = 0; frame < 3; ++frame) gfx_upload_picture_alpha_offset(15, 255, g_mask_picture_copy);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "VIS60002 画像形式が違います: the mask transition needs a kind-1 TX picture of 3 x 2 tiles\n");
     EXPECT_EQ(texel(t0, 0, 0), (std::array<int, 4>{30, 20, 10, 100})) << "the shown picture is untouched";
     // The filtered loader keeps no copy.
     gfx_load_picture_filtered(15, 60001, kFilterNone);

@@ -363,6 +363,22 @@ TEST_F(SpriteEffects, MaskOffsetRunsFromMinusToPlus255) {
     EXPECT_EQ(g_sprites[606].param[5], 247);
 }
 
+// A saved record may carry a running mask sprite with all parameters zero while
+// slot 15 keeps no picture: it never ends by itself, and the re-upload it asks
+// for in every frame is refused. That fault is said once, not every frame.
+TEST_F(SpriteEffects, AMaskWithoutItsPictureSaysSoOnceNotEveryFrame) {
+    for (int slot = 0; slot < kPictureSlotCount; ++slot) gfx_release_picture_slot(slot);
+    gfx_clear_picture_slots();  // nothing kept for the mask
+    gfx_set_sprite(606, 0, 0, 640, 480, 15, 0, 0);
+    Sprite& mask = g_sprites[606];
+    mask.kind = SPRITE_MASK;
+    mask.effect_running = 1;
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 30; ++frame) gfx_render_frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "画像形式が違います: the mask transition has no picture in slot 15\n");
+    EXPECT_EQ(mask.effect_running, 1);
+}
+
 TEST_F(SpriteEffects, BackgroundTransitionDrawsTheCharactersBetweenOldAndNew) {
     gfx_clear_sprite(400);
     fill_tiles(g_picture_slots[2].shown, 0);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/app_save_file.h"
 #include "gfx/gfx_sprites.h"
 #include "ui/story_screen_fixture.h"
 #include "ui/ui_save_screen.h"
+#include "support/folder_rights.h"
+#include "vt_demo_messages.h"
 #include "vt_picture.h"
 
 namespace {
@@ -229,6 +232,33 @@ TEST_F(SaveScreen, AFailedWriteShowsMessage12AndKeepsTheLabel) {
     EXPECT_EQ(label(0), kEmptyLabel);
     EXPECT_EQ(g_config_record.last_save_slot, -1);
     EXPECT_EQ(g_picture_slots[8].shown.tiles[0], nullptr) << "the box releases its sheet";
+}
+
+// A save into a read-only save folder says so in a line and shows the failed-save
+// message, from the demo's own sheet.
+TEST_F(SaveScreen, ASaveIntoAReadOnlyFolderSaysSoAndShowsItsMessage) {
+    write_file(folder_ / "data" / "VIS" / "VIS31004.TM2",
+               vt_tools::encode_tx(vt_tools::demo_message_sheet_image(31004), 4));
+    std::filesystem::create_directories(folder_ / "save");
+    g_game_state = loadable_state(60);
+    play("1 move 300 110\n" + tap(30, "RETURN") + tap(50, "RETURN") + tap(70, "ESCAPE"));
+    capture();
+    std::string printed;
+    {
+        ReadOnlyFolder read_only(folder_ / "save");
+        testing::internal::CaptureStdout();
+        ui_run_save_load_screen(0);
+        printed = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(printed, "save/save01.bin cannot be written (a full disk or a read-only folder): the game is not saved\n");
+    EXPECT_FALSE(std::filesystem::exists(save_file(1)));
+    const PushedQuad* box = nullptr;
+    for (const PushedQuad& q : pushed_quads())
+        if (q.left() == 128 && q.top() == 112) box = &q;
+    ASSERT_NE(box, nullptr) << "the message was not shown";
+    EXPECT_NE(box->texture, nullptr) << "drawn from the sheet";
+    EXPECT_FLOAT_EQ(box->u0(), 0);  // message 12: the sheet's first cell
+    EXPECT_FLOAT_EQ(box->v0(), 0);
 }
 
 TEST_F(SaveScreen, LoadingReplacesTheGameOrRefusesABadRecord) {

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "gfx/gfx_anims.h"
 #include "gfx/gfx_sprites.h"
+#include "gfx/txt_layout.h"
 #include "ui/story_screen_fixture.h"
 #include "ui/ui_scene_backup.h"
 #include "vt_picture.h"
@@ -103,10 +107,60 @@ TEST_F(MessagePicture, WaitsForEnterOrAClickAndStepsTwoFramesMore) {
     }
 }
 
-TEST_F(MessagePicture, AMissingSheetStillWaits) {
+// Without its sheet the message is still told: one line, and a plain box with
+// the message's text, laid over the glyphs on screen, which come back afterwards.
+// A damaged sheet also gets the loader's box and line.
+TEST_F(MessagePicture, AMissingOrDamagedSheetShowsTheTextInAPlainBoxAndSaysSo) {
+    const struct {
+        const char* name;
+        std::vector<u8> sheet;  // empty: none
+        size_t error_boxes;
+    } cases[] = {{"missing", {}, 0}, {"damaged", {'T', 'X', 9, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path sheet = folder_ / "data" / "VIS" / "VIS31004.TM2";
+        std::filesystem::remove(sheet);
+        if (!c.sheet.empty()) write_file(sheet, c.sheet);
+        play("5 key down RETURN\n");
+        gfx_set_sprite(kGlyphFirstSprite, 40, 300, 24, 24, 3, 48, 72);  // a glyph of the story's text
+        g_game_state.glyph_count = 1;
+        const Sprite story_glyph = g_sprites[kGlyphFirstSprite];
+        capture();
+        testing::internal::CaptureStdout();
+        ui_show_message_picture(12);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("VIS31004 message sheet not loaded: message 12 shown as text: セーブできませんでした。\n"),
+                  std::string::npos)
+            << printed;
+        EXPECT_EQ(headless_frame_count(), 7u);
+        EXPECT_EQ(headless_message_boxes().size(), c.error_boxes);
+        const PushedQuad* box = box_quad();
+        ASSERT_NE(box, nullptr) << "no box was drawn";
+        EXPECT_EQ(box->texture, nullptr) << "a plain box";
+        EXPECT_FLOAT_EQ(box->right(), 128 + 383);
+        int text_quads = 0;
+        for (const PushedQuad& q : pushed_quads())
+            if (q.left() > 128 && q.right() < 128 + 383 && q.top() > 112 && q.bottom() < 112 + 224) ++text_quads;
+        EXPECT_GE(text_quads, 12) << "the twelve characters of the text";
+        EXPECT_EQ(g_game_state.glyph_count, 1);
+        const Sprite& back = g_sprites[kGlyphFirstSprite];  // its alpha rises frame by frame: not compared
+        EXPECT_EQ(back.active, 1) << "the story's glyph is back";
+        EXPECT_EQ(back.x, story_glyph.x);
+        EXPECT_EQ(back.y, story_glyph.y);
+        EXPECT_EQ(back.src_x, story_glyph.src_x);
+        EXPECT_EQ(back.src_y, story_glyph.src_y);
+        EXPECT_EQ(back.picture_slot, story_glyph.picture_slot);
+        EXPECT_EQ(g_sprites[kSpriteFirstFrontEnd].active, 0) << "the box is gone";
+    }
+}
+
+TEST_F(MessagePicture, AMissingSheetOfAMessageWithoutTextStillWaits) {
     play("5 key down RETURN\n");
     capture();
-    ui_show_message_picture(40);  // sheet 31011 is not there: no error box, an empty box
+    testing::internal::CaptureStdout();
+    ui_show_message_picture(40);  // sheet 31011 is not there, and the program has no message 40
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("VIS31011 message sheet not loaded: message 40\n"), std::string::npos) << printed;
     EXPECT_EQ(headless_frame_count(), 7u);
     EXPECT_TRUE(headless_message_boxes().empty());
     EXPECT_EQ(box_quad(), nullptr);
