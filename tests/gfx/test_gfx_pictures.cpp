@@ -232,7 +232,7 @@ TEST_F(PictureSlots, PicturesWithNoPixelConversionCreateTilesAndCountAsLoaded) {
         std::vector<u8> bytes;
         const char* printed;
     } cases[] = {
-        {"TX kind 2", kind2, ""},
+        {"TX kind 2", kind2, "VIS00001 TX pixel kind 2 is not converted: the picture loads empty\n"},
         {"TIM2 type 4", tim2, "VIS00001 TIM2 image type 4 is not converted: the picture loads with no pixels\n"},
     };
     write("data/ANM/ANM00001.BIN", vt_tools::encode_anim(vt_tools::AnimFile{}));
