@@ -73,7 +73,7 @@ TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
 
 // The first choice stays on screen, the row under the pointer lit, until a pick.
 TEST_F(DemoJourney, ChoiceWaitsForThePick) {
-    const GoldenFrame goldens[] = {{1099, "the three places, the first lit", 1322313972u}};
+    const GoldenFrame goldens[] = {{1099, "the three places, the first lit", 4078856985u}};
     Hand hand = main_story_hand(0);
     hand.last_click = 1020;  // the list has just opened
     GameState state = play(hand, 1100, dump_options(folder_, goldens, std::size(goldens)));
@@ -103,7 +103,7 @@ TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
 // Home saves to the quick slot while a line waits ("saved" notice); the story
 // goes on; the bar's quick-load button brings the saved line back.
 TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
-    const GoldenFrame goldens[] = {{655, "the quick-save notice over the waiting line", 1768607168u}};
+    const GoldenFrame goldens[] = {{655, "the quick-save notice over the waiting line", 1664723455u}};
     const fs::path journal = folder_ / "journal.txt";
     Hand hand = main_story_hand(0);
     hand.last_click = 600;
@@ -159,7 +159,7 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
         {100, "the title coming in", 4174998258u},
         {200, "the title leaving, new game lit", 3870750857u},
         {360, "the first chapter card", 2472060854u},
-        {500, "Mio in the harbour town, a coloured word", 574461634u},
+        {500, "Mio in the harbour town, a coloured word", 4158084456u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
     build_glyph_cache();

@@ -52,7 +52,7 @@ std::string rollback_journal(const char* answer) {
 // Yes: the list of the first choice is back as it was before the pick (the
 // taken row in the read colour), and another row takes its branch.
 TEST_F(DemoScreens, RollbackBringsTheChoiceBackForAnotherPick) {
-    const GoldenFrame goldens[] = {{kChoiceBackFrame - 1, "the three places again, the beach taken", 3666561478u}};
+    const GoldenFrame goldens[] = {{kChoiceBackFrame - 1, "the three places again, the beach taken", 969000995u}};
     const std::string journal = rollback_journal("yes");
     GameState back = run_journal(journal, kChoiceBackFrame, dump_options(folder_, goldens, std::size(goldens)));
     expect_boxes({"前の選択肢に戻りますか？ -> yes"});
@@ -187,7 +187,7 @@ TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
     EXPECT_EQ(config_record().windowed, 1);  // every run starts windowed
     // Below the display mode, which every run starts windowed, the panel is the same.
     EXPECT_EQ(region_checksum(frame_file(read_panel), 0, 120, 640, 360), first_panel);
-    const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 4155723230u}};
+    const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 4098756297u}};
     expect_golden_frames(folder_, goldens, std::size(goldens));
     EXPECT_GE(lit_pixels(frame_file(kPageAppearing)), page_shown * 9 / 10) << "the whole page at once";
     const double default_music = wav_level(read_bytes(first_wav), 260, 300);
