@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
               write(folder, "30003", demo_menu_sheet_image()) && write(folder, "30007", demo_title_picture(true)) && write(folder, "30008", demo_title_item_sheet()) &&
               write(folder, "30010", demo_logo_image()) && write(folder, "30021", demo_music_strip()) &&
               write(folder, "30024", demo_gallery_sheet()) && write(folder, "30025", demo_thumbnail_sheet(30025));
-    for (int n : {kBgTown, kBgLighthouseIn, kBgNightBeach, kBgShrine, kBgShop, kBgLighthouseOut, kBgStorm, kBgBeachDay, kBgLampRoom, kBgCapeAutumn, kEventMusicBox,
+    for (int n : {kBgTown, kBgLighthouseIn, kBgNightBeach, kBgShrine, kBgShop, kBgLighthouseOut, kBgStorm, kBgBeachDay, kBgLampRoom, kBgCapeAutumn, kBgLighthouseDay, kEventMusicBox,
                   kEventFestival, kEventLanterns, kEventYearLater})
         ok = ok && write(folder, std::to_string(n), demo_scene_image(n));
     for (int n : {kCharMio, kCharMioSmile, kCharSota, kCharToko}) ok = ok && write(folder, std::to_string(n), demo_character_picture(n));

@@ -173,7 +173,7 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
         {200, "the title leaving, new game lit", 3870750857u},
         {360, "the first chapter card", 2472060854u},
         {500, "Mio in the harbour town, a coloured word", 4158084456u},
-        {3140, "the slideshow's first picture: the harbour town remembered", 3889909420u},
+        {3144, "the slideshow's first picture faded in: the harbour town remembered", 4024526928u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
     // Sota and Toko on the festival beach: Sota's picture is as wide as his

@@ -223,8 +223,8 @@ TEST_F(DemoScreens, GalleryShowsTheSeenPictures) {
     ASSERT_EQ(system_var(1), 1);
     ASSERT_TRUE(gallery_seen(0));
     const GoldenFrame goldens[] = {
-        {600, "the gallery's first page, three pictures seen", 1150413165u},
-        {720, "the viewer on the music box", 2337920170u},
+        {600, "the gallery's first page, three pictures seen", 940063922u},
+        {720, "the viewer on the music box", 4121543587u},
         {980, "the title's second page again", 2686438707u},
     };
     const std::string journal = open_from_the_second_page(0) + "500 move 320 440\n" + click_at(620, 131, 137) +

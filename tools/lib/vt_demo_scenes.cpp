@@ -114,12 +114,27 @@ void music_box(RgbaImage& image, int cx, int base, int w, bool open) {
     fill(image, cx - w / 2, base - h, w, h, Rgba{120, 66, 40, 255});
     outline(image, cx - w / 2, base - h, w, h, kGold, 3);
     fill(image, cx - w / 2 + 10, base - h + 14, w - 20, 6, Rgba{90, 48, 30, 255});
+    // The brass plate on its side with the one keyhole, its key long lost.
     disc(image, cx, base - h / 2 + 8, w / 14, kGold);
+    disc(image, cx, base - h / 2 + 4, w / 60 + 1, Rgba{40, 24, 16, 255});
+    triangle(image, cx - w / 80 - 1, base - h / 2 + 16, cx + w / 80 + 1, base - h / 2 + 16, cx, base - h / 2 + 4, Rgba{40, 24, 16, 255});
     if (open) {
         triangle(image, cx - w / 2, base - h, cx + w / 2, base - h, cx + w / 2 - 10, base - h - h, Rgba{140, 80, 50, 255});
         triangle(image, cx - w / 2, base - h, cx - w / 2 + 10, base - h - h, cx + w / 2 - 10, base - h - h, Rgba{140, 80, 50, 255});
         fill(image, cx - w / 3, base - h - 16, w * 2 / 3, 12, Rgba{200, 200, 210, 255});
         for (int i = 0; i < 12; ++i) fill(image, cx - w / 3 + 4 + i * w / 19, base - h - 14, 2, 8, Rgba{120, 120, 130, 255});
+    }
+}
+
+// Patches where the old tower's paint has come off, inside its outline.
+void peeling_paint(RgbaImage& image, int cx, int base, int height, u32 seed) {
+    Dice dice{seed};
+    const int top_w = height / 8, bottom_w = height / 5;
+    for (int i = 0; i < 18; ++i) {
+        const int y = 20 + dice.next(height - 40);
+        const int w = bottom_w - (bottom_w - top_w) * y / height;
+        const int x = cx - w / 2 + 6 + dice.next(std::max(1, w - 12));
+        ellipse(image, x, base - y, 2 + dice.next(4), 2 + dice.next(6), Rgba{150, 140, 136, 170});
     }
 }
 
@@ -340,6 +355,20 @@ RgbaImage storm() {
     return image;
 }
 
+// The old lighthouse seen close by on an afternoon: the white walls peeling, the red stripes faded.
+RgbaImage lighthouse_day() {
+    RgbaImage image = blank(kW, kH, kInk);
+    sky(image, 300, Rgba{90, 160, 230, 255}, Rgba{210, 232, 250, 255});
+    ellipse(image, 150, 90, 80, 20, Rgba{255, 255, 255, 200});
+    sea(image, 300, 400, Rgba{40, 120, 180, 255}, Rgba{70, 160, 200, 255}, kWhite, 31);
+    triangle(image, 300, 480, 640, 480, 640, 250, Rgba{110, 140, 80, 255});
+    fill(image, 300, 400, 340, 80, Rgba{110, 140, 80, 255});
+    vertical_gradient(image, 0, 400, 300, 80, Rgba{200, 186, 150, 255}, Rgba{160, 146, 116, 255});
+    lighthouse(image, 480, 362, 240, Rgba{232, 228, 218, 255}, Rgba{200, 130, 126, 255}, false);
+    peeling_paint(image, 480, 362, 240, 19);
+    return image;
+}
+
 RgbaImage beach_day() {
     RgbaImage image = blank(kW, kH, kInk);
     sky(image, 230, Rgba{80, 160, 230, 255}, Rgba{200, 230, 250, 255});
@@ -462,7 +491,8 @@ constexpr SceneMaker kScenes[] = {
     {kBgTown, town},           {kBgLighthouseIn, lighthouse_inside}, {kBgNightBeach, night_beach_festival},
     {kBgShrine, shrine},       {kBgShop, shop},                      {kBgLighthouseOut, lighthouse_outside},
     {kBgStorm, storm},         {kBgBeachDay, beach_day},             {kBgLampRoom, lamp_room},
-    {kBgCapeAutumn, cape_autumn}, {kEventMusicBox, event_music_box},  {kEventFestival, event_festival},
+    {kBgCapeAutumn, cape_autumn}, {kBgLighthouseDay, lighthouse_day}, {kEventMusicBox, event_music_box},
+    {kEventFestival, event_festival},
     {kEventLanterns, event_lanterns}, {kEventYearLater, event_year_later},
 };
 

@@ -20,6 +20,7 @@ constexpr int kBgStorm = 1007;       // the lighthouse stair, the storm at its w
 constexpr int kBgBeachDay = 1008;    // the beach by day, the fishermen's hut
 constexpr int kBgLampRoom = 1009;    // the lamp room at the top: the great lens, the storm all round
 constexpr int kBgCapeAutumn = 1010;  // the cape in autumn: the old lighthouse gone, the new small light
+constexpr int kBgLighthouseDay = 1011; // the old lighthouse close by on a summer afternoon, its paint peeling
 // Event pictures, shown in the story and in the gallery (gallery entries 0-3).
 constexpr int kEventMusicBox = 1;
 constexpr int kEventFestival = 2;

@@ -97,7 +97,7 @@ void caption(RgbaImage& image, const char* words) {
 
 RgbaImage slideshow_image(int index) {
     const Memory& memory = kMemories[std::clamp(index, 0, kSlideshowPictures - 1)];
-    RgbaImage image = memory.scene == kFireworksScene ? fireworks_picture(64, kW, kH) : demo_scene_image(memory.scene);
+    RgbaImage image = memory.scene == kFireworksScene ? fireworks_picture(70, kW, kH) : demo_scene_image(memory.scene);
     for (const Figure& figure : memory.figures)
         if (figure.picture != 0) draw_figure(image, figure);
     if (memory.sepia) to_sepia(image);
