@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vt_asm.h"
+#include "vt_demo_layout_check.h"
 #include "vt_demo_messages.h"
 #include "vt_demo_pictures.h"
 #include "vt_demo_sounds.h"
@@ -114,6 +115,9 @@ bool build_ending(DemoBuild& build, std::string& error) {
     return vt_tools::ending_content(build.entries, build.out.string(), error);
 }
 
+// Refuses a character shown at a layout wider than its picture (the missing tile would show).
+bool check_layouts(DemoBuild& build, std::string& error) { return vt_tools::check_character_layouts(build.entries, error); }
+
 const std::pair<const char*, DemoGenerator> kGenerators[] = {
     {"scripts", build_scripts},
     {"speakers", build_speakers},
@@ -121,6 +125,7 @@ const std::pair<const char*, DemoGenerator> kGenerators[] = {
     {"messages", build_messages},
     {"sounds", build_sounds},
     {"ending", build_ending},
+    {"character layouts", check_layouts},
 };
 
 bool write_content(const DemoBuild& build, std::string& error) {

@@ -1,5 +1,5 @@
 // vt_demo_preview: writes the demo's drawn pictures as PNG files for looking at,
-// transparent parts over a grey checkerboard.
+// transparent parts over a grey checkerboard, with every tenth frame of the movie.
 //
 //   vt_demo_preview OUT_FOLDER
 #include <cstdio>
@@ -12,6 +12,9 @@
 #include "vt_demo_scenes.h"
 #include "vt_demo_screens.h"
 #include "vt_demo_sheets.h"
+#include "vt_ending_content.h"
+#include "vt_fireworks.h"
+#include "vt_particle_sheet.h"
 
 namespace {
 
@@ -42,10 +45,13 @@ int main(int argc, char** argv) {
               write(folder, "30003", demo_menu_sheet_image()) && write(folder, "30007", demo_title_picture(true)) && write(folder, "30008", demo_title_item_sheet()) &&
               write(folder, "30010", demo_logo_image()) && write(folder, "30021", demo_music_strip()) &&
               write(folder, "30024", demo_gallery_sheet()) && write(folder, "30025", demo_thumbnail_sheet(30025));
-    for (int n : {kBgTown, kBgLighthouseIn, kBgNightBeach, kBgShrine, kBgShop, kBgLighthouseOut, kBgStorm, kEventMusicBox,
+    for (int n : {kBgTown, kBgLighthouseIn, kBgNightBeach, kBgShrine, kBgShop, kBgLighthouseOut, kBgStorm, kBgBeachDay, kBgLampRoom, kBgCapeAutumn, kBgLighthouseDay, kEventMusicBox,
                   kEventFestival, kEventLanterns, kEventYearLater})
         ok = ok && write(folder, std::to_string(n), demo_scene_image(n));
     for (int n : {kCharMio, kCharMioSmile, kCharSota, kCharToko}) ok = ok && write(folder, std::to_string(n), demo_character_picture(n));
+    ok = ok && write(folder, "30070", particle_sheet_image());
+    for (int i = 0; i < kSlideshowPictures; ++i) ok = ok && write(folder, std::to_string(kSlideshowFirstPicture + i), slideshow_image(i));
+    for (int n = 0; n < kFireworksFrames; n += 10) ok = ok && write(folder, "movie_" + std::to_string(n), fireworks_picture(n, 640, 480));
     if (!ok) {
         std::fprintf(stderr, "vt_demo_preview: cannot write into %s\n", folder.string().c_str());
         return 1;

@@ -209,6 +209,36 @@ TEST_F(Movie, GoldenFirstFrame) {
     EXPECT_EQ(frame[240 * 640 + 60] & 0xFF000000u, 0xFF000000u);
 }
 
+// A film whose frames the caller paints (the demo's fireworks are made so)
+// shows the painted picture: here a warm left half and a night-blue right half.
+TEST_F(Movie, FirstFrameOfAPaintedFilmIsThePaintedPicture) {
+    vt_tools::MovieOptions film;
+    film.frames = 5;
+    film.audio = false;
+    auto painted = [](int x) { return x < 320 ? 0xF0A040u : 0x203070u; };
+    film.paint = [&](int, std::vector<unsigned>& rgb) {
+        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = painted(static_cast<int>(i % 640));
+    };
+    const std::string path = (folder_ / "painted.mpg").string();
+    std::string error;
+    ASSERT_TRUE(vt_tools::encode_movie(path, film, error)) << error;
+    std::vector<u8> bytes;
+    ASSERT_TRUE(plat_read_all(path, bytes));
+    write_movie(bytes);
+    headless_configure(HeadlessConfig{});
+    ASSERT_EQ(mov_start("MOV00001.MPG"), 1);
+    EXPECT_EQ(mov_poll_finished(), 0);
+    std::vector<u32> frame = headless_last_frame();
+    mov_stop();
+    ASSERT_EQ(frame.size(), 640u * 480u);
+    double error_sum = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            for (int shift : {16, 8, 0})
+                error_sum += std::abs(static_cast<int>(painted(x) >> shift & 0xFF) - static_cast<int>(frame[y * 640 + x] >> shift & 0xFF));
+    EXPECT_LT(error_sum / (640.0 * 480 * 3), 3.0);  // lossy coding: small on average
+}
+
 TEST_F(Movie, DecodesTheWholeFile) {
     PlatMovieStats stats;
     ASSERT_TRUE(plat_movie_decode_all((folder_ / "MOV00001.MPG").string().c_str(), &stats));

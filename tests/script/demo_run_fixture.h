@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -307,10 +308,25 @@ inline std::string dump_options(const fs::path& folder, const GoldenFrame* golde
     return options;
 }
 
+// VT_KEEP_FRAMES=FOLDER keeps a checked frame there, named by the test, the
+// frame and its checksum, to look at a changed golden.
+inline void keep_frame(const fs::path& png, const std::string& frame, u32 checksum) {
+    const char* keep = std::getenv("VT_KEEP_FRAMES");
+    if (keep == nullptr) return;
+    std::error_code ec;
+    fs::create_directories(keep, ec);
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::copy_file(png, fs::path(keep) / (test + "_" + frame + "_" + std::to_string(checksum) + ".png"),
+                  fs::copy_options::overwrite_existing, ec);
+}
+
 inline void expect_golden_frames(const fs::path& folder, const GoldenFrame* goldens, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const GoldenFrame& g = goldens[i];
-        EXPECT_EQ(frame_checksum(folder / ("f" + std::to_string(g.frame) + ".png")), g.checksum) << g.what << " at frame " << g.frame;
+        const fs::path png = folder / ("f" + std::to_string(g.frame) + ".png");
+        const u32 checksum = frame_checksum(png);
+        EXPECT_EQ(checksum, g.checksum) << g.what << " at frame " << g.frame;
+        keep_frame(png, std::to_string(g.frame), checksum);
     }
 }
 

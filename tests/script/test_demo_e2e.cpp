@@ -6,6 +6,7 @@
 // Each run plays in a folder of its own that links the built content, so that
 // its save folder is its own.
 #include "demo_run_fixture.h"
+#include "vt_demo_scenes.h"
 
 namespace {
 
@@ -54,13 +55,25 @@ INSTANTIATE_TEST_SUITE_P(EveryBranch, DemoBranch,
                          [](const testing::TestParamInfo<Branch>& info) { return "row" + std::to_string(info.param.row); });
 
 // After the ending the title's third item opens the second page, whose third
-// item starts the extra scenario; it plays to its last picture.
+// item starts the extra scenario; it plays to its last picture, which shows
+// alone: the fade before it took the window, and the last line and name with it.
 TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
     play(whole_story_hand(0), kMainStoryFrames);
     expect_clean_output();
     ASSERT_EQ(system_var(1), 1);
-    GameState state = play(Hand{kTitleThirdItemX, kTitleThirdItemY, 0, 0, 0, kExtraScenarioLastClick}, kExtraScenarioFrames);
+    const int last_frame = kExtraScenarioFrames - 1;
+    const fs::path last_png = folder_ / "last.png";
+    GameState state = play(Hand{kTitleThirdItemX, kTitleThirdItemY, 0, 0, 0, kExtraScenarioLastClick}, kExtraScenarioFrames,
+                           " --dump-frame " + std::to_string(last_frame) + ":" + shell_quote(last_png.string()));
     expect_clean_output();
+    vt_tools::RgbaImage shown, picture = vt_tools::demo_scene_image(vt_tools::kEventYearLater);
+    std::string error;
+    ASSERT_TRUE(vt_tools::read_png(last_png.string(), shown, error)) << error;
+    ASSERT_EQ(shown.width, picture.width);
+    ASSERT_EQ(shown.height, picture.height);
+    int differing = 0;
+    for (size_t i = 0; i < shown.rgba.size(); ++i) differing += i % 4 != 3 && shown.rgba[i] != picture.rgba[i];
+    EXPECT_EQ(differing, 0) << "the last picture shows something over it";
     EXPECT_EQ(state.script_no, 11);
     EXPECT_EQ(state.message_id, 11011);
     EXPECT_GE(state.game_vars[5], 0);
@@ -73,7 +86,7 @@ TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
 
 // The first choice stays on screen, the row under the pointer lit, until a pick.
 TEST_F(DemoJourney, ChoiceWaitsForThePick) {
-    const GoldenFrame goldens[] = {{1105, "the three places, the first lit", 1322313972u}};
+    const GoldenFrame goldens[] = {{1105, "the three places, the first lit", 4078856985u}};
     Hand hand = main_story_hand(0);
     hand.last_click = 1026;  // the list has just opened
     GameState state = play(hand, 1106, dump_options(folder_, goldens, std::size(goldens)));
@@ -103,7 +116,7 @@ TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
 // Home saves to the quick slot while a line waits ("saved" notice); the story
 // goes on; the bar's quick-load button brings the saved line back.
 TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
-    const GoldenFrame goldens[] = {{661, "the quick-save notice over the waiting line", 2398070703u}};
+    const GoldenFrame goldens[] = {{661, "the quick-save notice over the waiting line", 1664723455u}};
     const fs::path journal = folder_ / "journal.txt";
     Hand hand = main_story_hand(0);
     hand.last_click = 606;
@@ -158,14 +171,32 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
         {106, "the title coming in", 4174998258u},
         {206, "the title leaving, new game lit", 3870750857u},
         {366, "the first chapter card", 2472060854u},
-        {506, "Mio in the harbour town, a coloured word", 4284846573u},
+        {506, "Mio in the harbour town, a coloured word", 4158084456u},
+        {3150, "the slideshow's first picture faded in: the harbour town remembered", 4024526928u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
+    // Sota and Toko on the festival beach: Sota's picture is as wide as his
+    // layout, so no tile it lacks shows as a white box beside him (the fireflies
+    // drift at random, so this frame is looked at, not summed).
+    constexpr int kBeachFrame = 2146;
     const fs::path wav = folder_ / "run.wav";
-    GameState state = play(whole_story_hand(0), kStoryFrames, " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)));
+    const fs::path beach = folder_ / "beach.png";
+    GameState state = play(whole_story_hand(0), kStoryFrames,
+                           " --wav " + shell_quote(wav.string()) + dump_options(folder_, goldens, std::size(goldens)) +
+                               " --dump-frame " + std::to_string(kBeachFrame) + ":" + shell_quote(beach.string()));
     expect_clean_output();
     EXPECT_EQ(state.message_id, 3416);
     expect_golden_frames(folder_, goldens, std::size(goldens));
+    vt_tools::RgbaImage frame;
+    std::string error;
+    ASSERT_TRUE(vt_tools::read_png(beach.string(), frame, error)) << error;
+    int white = 0;
+    for (int y = 0; y < 290; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const u8* p = &frame.rgba[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
+            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    EXPECT_LT(white, 2000) << "a white box over the beach";  // eyes and their highlights are a few hundred pixels; the box 37,120
     std::vector<char> file = read_bytes(wav);
     constexpr size_t kHeaderBytes = 44;
     ASSERT_GT(file.size(), kHeaderBytes);

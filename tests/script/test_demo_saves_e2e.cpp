@@ -30,13 +30,13 @@ constexpr int kLineBefore = 1016;
 constexpr int kLineStillFrame = 778;  // the waiting line, the icon on its first cell, before the menu opens at 806
 
 // The waiting line, voice over, eyes open, the wait icon on its first cell.
-constexpr u32 kSavedLineChecksum = 3314141122u;
+constexpr u32 kSavedLineChecksum = 2845390815u;
 // The system menu after a cancelled quit: the quit item lit, the music at its third step.
 constexpr u32 kMenuAfterCancelChecksum = 3163677055u;
 // The first choice's three places, the first row lit (as in the whole-game tests).
-constexpr u32 kPlacesFirstLitChecksum = 1322313972u;
+constexpr u32 kPlacesFirstLitChecksum = 4078856985u;
 // The same list loaded after the shrine was picked: the first row lit, the shrine marked as taken.
-constexpr u32 kPlacesLoadedChecksum = 3087417509u;
+constexpr u32 kPlacesLoadedChecksum = 2831072240u;
 
 // Places on the screens (pointer positions inside the items).
 constexpr int kMenuX = 100;                           // the menu's command column
@@ -119,7 +119,11 @@ protected:
         return " --dump-frame " + std::to_string(frame) + ":" + shell_quote(png(name).string());
     }
     fs::path png(const char* name) const { return folder_ / (std::string(name) + ".png"); }
-    u32 checksum(const char* name) const { return frame_checksum(png(name)); }
+    u32 checksum(const char* name) const {
+        const u32 sum = frame_checksum(png(name));
+        keep_frame(png(name), name, sum);
+        return sum;
+    }
 
     // The save file of slot 3 as the save list reads it: used, labelled with
     // its number and the time stamped into it, the only used slot of page 1.

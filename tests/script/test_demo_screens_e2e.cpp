@@ -52,7 +52,7 @@ std::string rollback_journal(const char* answer) {
 // Yes: the list of the first choice is back as it was before the pick (the
 // taken row in the read colour), and another row takes its branch.
 TEST_F(DemoScreens, RollbackBringsTheChoiceBackForAnotherPick) {
-    const GoldenFrame goldens[] = {{kChoiceBackFrame - 1, "the three places again, the beach taken", 3666561478u}};
+    const GoldenFrame goldens[] = {{kChoiceBackFrame - 1, "the three places again, the beach taken", 969000995u}};
     const std::string journal = rollback_journal("yes");
     GameState back = run_journal(journal, kChoiceBackFrame, dump_options(folder_, goldens, std::size(goldens)));
     expect_boxes({"前の選択肢に戻りますか？ -> yes"});
@@ -187,7 +187,7 @@ TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
     EXPECT_EQ(config_record().windowed, 1);  // every run starts windowed
     // Below the display mode, which every run starts windowed, the panel is the same.
     EXPECT_EQ(region_checksum(frame_file(read_panel), 0, 120, 640, 360), first_panel);
-    const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 4155723230u}};
+    const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 4098756297u}};
     expect_golden_frames(folder_, goldens, std::size(goldens));
     EXPECT_GE(lit_pixels(frame_file(kPageAppearing)), page_shown * 9 / 10) << "the whole page at once";
     const double default_music = wav_level(read_bytes(first_wav), 266, 306);
@@ -223,8 +223,8 @@ TEST_F(DemoScreens, GalleryShowsTheSeenPictures) {
     ASSERT_EQ(system_var(1), 1);
     ASSERT_TRUE(gallery_seen(0));
     const GoldenFrame goldens[] = {
-        {600, "the gallery's first page, three pictures seen", 1150413165u},
-        {720, "the viewer on the music box", 2337920170u},
+        {600, "the gallery's first page, three pictures seen", 940063922u},
+        {720, "the viewer on the music box", 4121543587u},
         {980, "the title's second page again", 2686438707u},
     };
     const std::string journal = open_from_the_second_page(0) + "500 move 320 440\n" + click_at(620, 131, 137) +

@@ -92,7 +92,8 @@ TEST(DemoPictures, EveryFixedEntryHasItsGridAndSize) {
 TEST(DemoPictures, ScreenPicturesAndBackgroundsAreOpaque) {
     std::vector<int> numbers = {30010, 30005, 30006, 30007, 30011, 30023, 30020};
     for (int n : {vt_tools::kBgTown, vt_tools::kBgLighthouseIn, vt_tools::kBgNightBeach, vt_tools::kBgShrine, vt_tools::kBgShop,
-                  vt_tools::kBgLighthouseOut, vt_tools::kBgStorm, vt_tools::kEventMusicBox, vt_tools::kEventFestival,
+                  vt_tools::kBgLighthouseOut, vt_tools::kBgStorm, vt_tools::kBgBeachDay, vt_tools::kBgLampRoom,
+                  vt_tools::kBgCapeAutumn, vt_tools::kBgLighthouseDay, vt_tools::kEventMusicBox, vt_tools::kEventFestival,
                   vt_tools::kEventLanterns, vt_tools::kEventYearLater})
         numbers.push_back(n);
     for (int number : numbers) {

@@ -114,13 +114,92 @@ void music_box(RgbaImage& image, int cx, int base, int w, bool open) {
     fill(image, cx - w / 2, base - h, w, h, Rgba{120, 66, 40, 255});
     outline(image, cx - w / 2, base - h, w, h, kGold, 3);
     fill(image, cx - w / 2 + 10, base - h + 14, w - 20, 6, Rgba{90, 48, 30, 255});
+    // The brass plate on its side with the one keyhole, its key long lost.
     disc(image, cx, base - h / 2 + 8, w / 14, kGold);
+    disc(image, cx, base - h / 2 + 4, w / 60 + 1, Rgba{40, 24, 16, 255});
+    triangle(image, cx - w / 80 - 1, base - h / 2 + 16, cx + w / 80 + 1, base - h / 2 + 16, cx, base - h / 2 + 4, Rgba{40, 24, 16, 255});
     if (open) {
         triangle(image, cx - w / 2, base - h, cx + w / 2, base - h, cx + w / 2 - 10, base - h - h, Rgba{140, 80, 50, 255});
         triangle(image, cx - w / 2, base - h, cx - w / 2 + 10, base - h - h, cx + w / 2 - 10, base - h - h, Rgba{140, 80, 50, 255});
         fill(image, cx - w / 3, base - h - 16, w * 2 / 3, 12, Rgba{200, 200, 210, 255});
         for (int i = 0; i < 12; ++i) fill(image, cx - w / 3 + 4 + i * w / 19, base - h - 14, 2, 8, Rgba{120, 120, 130, 255});
     }
+}
+
+// Patches where the old tower's paint has come off, inside its outline.
+void peeling_paint(RgbaImage& image, int cx, int base, int height, u32 seed) {
+    Dice dice{seed};
+    const int top_w = height / 8, bottom_w = height / 5;
+    for (int i = 0; i < 18; ++i) {
+        const int y = 20 + dice.next(height - 40);
+        const int w = bottom_w - (bottom_w - top_w) * y / height;
+        const int x = cx - w / 2 + 6 + dice.next(std::max(1, w - 12));
+        ellipse(image, x, base - y, 2 + dice.next(4), 2 + dice.next(6), Rgba{150, 140, 136, 170});
+    }
+}
+
+// The new light on the cape: a slim white post with a small lamp, lit or not.
+void small_light(RgbaImage& image, int cx, int base, int height, bool lit) {
+    fill(image, cx - 14, base - 6, 28, 6, Rgba{150, 150, 150, 255});
+    fill(image, cx - 4, base - height, 8, height - 6, Rgba{245, 245, 240, 255});
+    fill(image, cx - 4, base - height, 3, height - 6, Rgba{220, 220, 215, 255});
+    fill(image, cx - 7, base - height - 14, 14, 14, lit ? Rgba{255, 240, 170, 255} : Rgba{150, 180, 190, 255});
+    outline(image, cx - 7, base - height - 14, 14, 14, Rgba{60, 70, 80, 255});
+    triangle(image, cx - 9, base - height - 14, cx + 9, base - height - 14, cx, base - height - 22, Rgba{60, 70, 80, 255});
+    if (lit) {
+        disc(image, cx, base - height - 7, 22, Rgba{255, 240, 180, 60});
+        disc(image, cx, base - height - 7, 11, Rgba{255, 245, 200, 110});
+    }
+}
+
+// A fishermen's hut: boards, a dark door, nets and glass floats hung on the wall.
+void fishing_hut(RgbaImage& image, int x, int base, int w, int h) {
+    fill(image, x, base - h, w, h, Rgba{120, 88, 60, 255});
+    for (int bx = x; bx < x + w; bx += 14) fill(image, bx, base - h, 2, h, Rgba{90, 64, 44, 255});
+    triangle(image, x - 14, base - h, x + w + 14, base - h, x + w / 2, base - h - h / 3, Rgba{80, 70, 70, 255});
+    fill(image, x + w / 2 - 16, base - 56, 32, 56, Rgba{50, 36, 28, 255});
+    for (int i = 0; i < 7; ++i) line(image, x + 8 + i * 10, base - h + 10, x + 4 + i * 12, base - 30, 1, Rgba{200, 190, 160, 160});
+    line(image, x + 6, base - h + 40, x + 80, base - h + 34, 1, Rgba{200, 190, 160, 160});
+    const Rgba glass[] = {{70, 170, 120, 255}, {90, 190, 150, 255}, {60, 140, 170, 255}};
+    for (int i = 0; i < 4; ++i) {
+        const int fx = x + w - 60 + (i % 2) * 26, fy = base - h + 26 + (i / 2) * 28;
+        disc(image, fx, fy, 10, glass[i % 3]);
+        disc(image, fx - 3, fy - 3, 3, Rgba{230, 255, 240, 200});
+        line(image, fx, fy - 10, fx, fy - 18, 1, Rgba{200, 190, 160, 255});
+    }
+}
+
+// The great lens of the lamp room: rings of glass round a bright middle, on a brass stand.
+void great_lens(RgbaImage& image, int cx, int cy, int r) {
+    fill(image, cx - r / 2, cy + r, r, 90, Rgba{150, 110, 50, 255});
+    fill(image, cx - r / 2 - 10, cy + r + 80, r + 20, 10, Rgba{120, 86, 40, 255});
+    fill(image, cx - r / 2, cy + r + 30, r, 4, Rgba{200, 160, 80, 255});
+    ellipse(image, cx, cy, r, r + 10, Rgba{120, 150, 160, 255});
+    for (int ring = r; ring > 0; ring -= r / 6) {
+        ellipse(image, cx, cy, ring, ring + 10 * ring / r, Rgba{170, 200, 210, 110});
+        ellipse(image, cx, cy, ring - 3, ring - 3 + 10 * ring / r, Rgba{110, 140, 150, 90});
+    }
+    fill_blend(image, cx - 2, cy - r - 10, 4, 2 * r + 20, Rgba{230, 240, 245, 120});
+    disc(image, cx, cy, r / 4, Rgba{230, 240, 230, 220});
+    disc(image, cx - r / 3, cy - r / 3, r / 8, Rgba{255, 255, 255, 120});
+}
+
+// Storm clouds and a dark sea seen through glass, with runs of rain on it;
+// drawn apart and laid in, so that nothing reaches past the glass.
+void storm_view(RgbaImage& image, int x, int y, int w, int h, u32 seed) {
+    RgbaImage view = blank(w, h);
+    vertical_gradient(view, 0, 0, w, h * 3 / 5, Rgba{40, 44, 58, 255}, Rgba{80, 88, 104, 255});
+    vertical_gradient(view, 0, h * 3 / 5, w, h - h * 3 / 5, Rgba{36, 52, 66, 255}, Rgba{56, 74, 86, 255});
+    Dice dice{seed};
+    for (int i = 0; i < w / 40 + 2; ++i)
+        ellipse(view, dice.next(w), dice.next(h / 3), 40 + dice.next(40), 12 + dice.next(10), Rgba{60, 64, 78, 220});
+    for (int i = 0; i < w / 30 + 2; ++i)
+        fill_blend(view, dice.next(w), h * 3 / 5 + dice.next(h * 2 / 5), 10 + dice.next(30), 2, Rgba{220, 230, 235, 150});
+    for (int i = 0; i < w * h / 900; ++i) {
+        const int rx = dice.next(w), ry = dice.next(h), len = 6 + dice.next(14);
+        line(view, rx, ry, rx - 1, std::min(h - 1, ry + len), 1, Rgba{200, 215, 230, 110});
+    }
+    draw_image(image, view, x, y);
 }
 
 // --- the places ---
@@ -156,6 +235,17 @@ RgbaImage lighthouse_inside() {
     for (int i = 0; i < 9; ++i) fill(image, 40 + i * 14, 420 - i * 42, 120, 10, Rgba{150, 110, 76, 255});
     line(image, 40, 430, 170, 40, 4, Rgba{60, 40, 28, 255});
     shelf(image, 250, 330, 360, 5);
+    // The old sea chart and the faded photographs on the wall.
+    panel(image, 186, 150, 120, 84, Rgba{226, 212, 170, 255}, Rgba{120, 90, 60, 255}, 2);
+    line(image, 196, 220, 230, 170, 1, Rgba{110, 130, 150, 255});
+    line(image, 230, 170, 296, 196, 1, Rgba{110, 130, 150, 255});
+    ellipse(image, 262, 206, 22, 10, Rgba{170, 150, 110, 255});
+    for (int i = 0; i < 3; ++i) {
+        const int px = 540 + (i % 2) * 46, py = 40 + i * 44;
+        panel(image, px, py, 40, 32, Rgba{200, 186, 160, 255}, Rgba{240, 234, 220, 255}, 3);
+        disc(image, px + 14, py + 16, 5, Rgba{150, 130, 110, 255});
+        disc(image, px + 26, py + 16, 5, Rgba{150, 130, 110, 255});
+    }
     fill(image, 0, 400, kW, 80, Rgba{96, 64, 44, 255});
     fill(image, 0, 400, kW, 3, Rgba{60, 40, 28, 255});
     lantern(image, 300, 90, 16, kAmber);
@@ -176,6 +266,24 @@ RgbaImage night_beach() {
     return image;
 }
 
+// The festival night on it: the lanterns set in a row at the water's edge, not
+// lit yet, and the people of the town.
+RgbaImage night_beach_festival() {
+    RgbaImage image = night_beach();
+    for (int i = 0; i < 14; ++i) {
+        const int x = 20 + i * 46, y = 396 + (i % 3) * 4;
+        fill(image, x, y - 12, 14, 12, Rgba{220, 214, 190, 255});
+        fill(image, x - 2, y, 18, 3, Rgba{90, 70, 50, 255});
+    }
+    Dice crowd{27};
+    for (int i = 0; i < 22; ++i) {
+        const int x = crowd.next(kW), h = 26 + crowd.next(14), base = 440 + crowd.next(36);
+        ellipse(image, x, base - h, 6, 7, Rgba{30, 28, 44, 255});
+        triangle(image, x - 10, base, x + 10, base, x, base - h + 4, i % 3 == 0 ? Rgba{70, 50, 90, 255} : Rgba{36, 34, 56, 255});
+    }
+    return image;
+}
+
 RgbaImage shrine() {
     RgbaImage image = blank(kW, kH, kInk);
     sky(image, 330, Rgba{150, 200, 170, 255}, Rgba{210, 230, 200, 255});
@@ -189,7 +297,19 @@ RgbaImage shrine() {
     fill(image, 210, 166, 220, 12, red);
     fill(image, 220, 200, 200, 10, red);
     lantern(image, 160, 300, 12, Rgba{250, 220, 160, 255});
-    lantern(image, 480, 300, 12, Rgba{250, 220, 160, 255});
+    // The rack of votive plaques, old ones faded pale.
+    fill(image, 440, 236, 8, 100, Rgba{90, 60, 40, 255});
+    fill(image, 596, 236, 8, 100, Rgba{90, 60, 40, 255});
+    fill(image, 432, 232, 180, 8, Rgba{70, 46, 32, 255});
+    for (int row = 0; row < 2; ++row) fill(image, 440, 252 + row * 36, 164, 3, Rgba{90, 60, 40, 255});
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 6; ++i) {
+            const int x = 452 + i * 25, y = 256 + row * 36;
+            const Rgba wood = (row + i) % 4 == 0 ? Rgba{210, 196, 170, 255} : Rgba{196, 156, 100, 255};
+            fill(image, x, y + 5, 20, 20, wood);
+            triangle(image, x, y + 5, x + 20, y + 5, x + 10, y - 2, wood);
+            fill_blend(image, x + 5, y + 12, 10, 1, Rgba{90, 60, 40, 200});
+        }
     return image;
 }
 
@@ -219,14 +339,89 @@ RgbaImage lighthouse_outside() {
 
 RgbaImage storm() {
     RgbaImage image = blank(kW, kH, kInk);
-    sky(image, 260, Rgba{40, 44, 56, 255}, Rgba{90, 96, 110, 255});
-    for (int i = 0; i < 6; ++i) ellipse(image, 60 + i * 110, 60 + (i % 2) * 30, 120, 40, Rgba{60, 64, 76, 220});
-    sea(image, 260, 400, Rgba{40, 56, 70, 255}, Rgba{60, 80, 90, 255}, kWhite, 13);
-    for (int i = 0; i < 5; ++i) ellipse(image, 80 + i * 130, 300 + (i % 2) * 30, 70, 16, Rgba{220, 230, 235, 160});
-    vertical_gradient(image, 0, 400, kW, 80, Rgba{80, 76, 80, 255}, Rgba{50, 48, 52, 255});
-    lighthouse(image, 560, 280, 150, Rgba{150, 150, 160, 255}, Rgba{100, 60, 60, 255}, true);
+    vertical_gradient(image, 0, 0, kW, kH, Rgba{92, 86, 84, 255}, Rgba{54, 50, 52, 255});
+    for (int y = 0; y < kH; y += 32) fill(image, 0, y, kW, 2, Rgba{70, 64, 64, 255});
+    // The tall window on the stair, the storm beyond it.
+    fill(image, 300, 40, 220, 330, Rgba{50, 40, 36, 255});
+    disc(image, 410, 140, 102, Rgba{50, 40, 36, 255});
+    storm_view(image, 316, 60, 188, 296, 13);
+    fill(image, 406, 60, 8, 296, Rgba{50, 40, 36, 255});
+    fill(image, 316, 200, 188, 8, Rgba{50, 40, 36, 255});
+    // The spiral stair climbing past it, with its rail.
+    for (int i = 0; i < 10; ++i) fill(image, 20 + i * 26, 460 - i * 44, 150, 12, Rgba{120, 100, 88, 255});
+    for (int i = 0; i < 10; ++i) fill(image, 20 + i * 26, 472 - i * 44, 150, 4, Rgba{60, 50, 46, 255});
+    line(image, 20, 420, 300, 0, 4, Rgba{40, 32, 30, 255});
+    fill(image, 0, 440, kW, 40, Rgba{60, 54, 54, 255});
     return image;
 }
+
+// The old lighthouse seen close by on an afternoon: the white walls peeling, the red stripes faded.
+RgbaImage lighthouse_day() {
+    RgbaImage image = blank(kW, kH, kInk);
+    sky(image, 300, Rgba{90, 160, 230, 255}, Rgba{210, 232, 250, 255});
+    ellipse(image, 150, 90, 80, 20, Rgba{255, 255, 255, 200});
+    sea(image, 300, 400, Rgba{40, 120, 180, 255}, Rgba{70, 160, 200, 255}, kWhite, 31);
+    triangle(image, 300, 480, 640, 480, 640, 250, Rgba{110, 140, 80, 255});
+    fill(image, 300, 400, 340, 80, Rgba{110, 140, 80, 255});
+    vertical_gradient(image, 0, 400, 300, 80, Rgba{200, 186, 150, 255}, Rgba{160, 146, 116, 255});
+    lighthouse(image, 480, 362, 240, Rgba{232, 228, 218, 255}, Rgba{200, 130, 126, 255}, false);
+    peeling_paint(image, 480, 362, 240, 19);
+    return image;
+}
+
+RgbaImage beach_day() {
+    RgbaImage image = blank(kW, kH, kInk);
+    sky(image, 230, Rgba{80, 160, 230, 255}, Rgba{200, 230, 250, 255});
+    ellipse(image, 400, 70, 90, 20, Rgba{255, 255, 255, 210});
+    ellipse(image, 120, 110, 60, 16, Rgba{255, 255, 255, 180});
+    sea(image, 230, 340, Rgba{40, 120, 180, 255}, Rgba{80, 170, 200, 255}, kWhite, 29);
+    lighthouse(image, 600, 232, 70, kCream, Rgba{200, 60, 60, 255}, false);
+    vertical_gradient(image, 0, 330, kW, 150, Rgba{236, 220, 180, 255}, Rgba{200, 180, 140, 255});
+    for (int x = 0; x < kW; x += 3) blend(image, x, 330 + static_cast<int>(3 * std::sin(x / 24.0)), Rgba{255, 255, 255, 200});
+    fishing_hut(image, 380, 400, 200, 130);
+    // A boat pulled up on the sand and a float or two lying near it.
+    triangle(image, 60, 392, 250, 392, 80, 418, Rgba{70, 100, 150, 255});
+    triangle(image, 250, 392, 230, 418, 80, 418, Rgba{70, 100, 150, 255});
+    fill(image, 70, 388, 184, 5, Rgba{230, 230, 220, 255});
+    disc(image, 300, 440, 9, Rgba{70, 170, 120, 255});
+    return image;
+}
+
+RgbaImage lamp_room() {
+    RgbaImage image = blank(kW, kH, kInk);
+    // Glass all round: panes of the storm between iron bars.
+    storm_view(image, 0, 0, kW, 380, 37);
+    for (int x = 0; x < kW; x += 128) fill(image, x, 0, 10, 380, Rgba{40, 40, 46, 255});
+    fill(image, 0, 150, kW, 6, Rgba{40, 40, 46, 255});
+    fill(image, 0, 0, kW, 20, Rgba{40, 40, 46, 255});
+    vertical_gradient(image, 0, 370, kW, 110, Rgba{90, 84, 80, 255}, Rgba{60, 56, 54, 255});
+    fill(image, 0, 370, kW, 8, Rgba{50, 46, 44, 255});
+    great_lens(image, 320, 220, 110);
+    return image;
+}
+
+// The cape where the lighthouse stood: a grass hill, the new small light at its end.
+RgbaImage cape(bool autumn) {
+    RgbaImage image = blank(kW, kH, kInk);
+    if (autumn) sky(image, 290, Rgba{120, 150, 200, 255}, Rgba{240, 210, 170, 255});
+    else sky(image, 290, Rgba{120, 180, 240, 255}, Rgba{240, 230, 210, 255});
+    disc(image, 120, 230, 50, autumn ? Rgba{255, 220, 170, 255} : Rgba{255, 240, 200, 255});
+    sea(image, 290, 400, Rgba{80, 150, 200, 255}, Rgba{110, 180, 210, 255}, kWhite, 23);
+    const Rgba grass_top = autumn ? Rgba{190, 160, 90, 255} : Rgba{120, 160, 90, 255};
+    const Rgba grass_bottom = autumn ? Rgba{150, 110, 60, 255} : Rgba{80, 120, 60, 255};
+    vertical_gradient(image, 0, 390, kW, 90, grass_top, grass_bottom);
+    ellipse(image, 470, 400, 200, 40, grass_top);  // the hill where the tower stood
+    Dice dice{autumn ? 53u : 51u};
+    for (int i = 0; i < 160; ++i) {
+        const int x = dice.next(kW), y = 372 + dice.next(108);
+        if (y < 400 && std::abs(x - 470) > 190) continue;
+        line(image, x, y, x + dice.next(5) - 2, y - 4 - dice.next(6), 1, with_alpha(grass_bottom, 200));
+    }
+    small_light(image, 500, 372, 70, false);
+    return image;
+}
+
+RgbaImage cape_autumn() { return cape(true); }
 
 RgbaImage event_music_box() {
     RgbaImage image = blank(kW, kH, kInk);
@@ -278,12 +473,7 @@ RgbaImage event_lanterns() {
 }
 
 RgbaImage event_year_later() {
-    RgbaImage image = blank(kW, kH, kInk);
-    sky(image, 290, Rgba{120, 180, 240, 255}, Rgba{240, 230, 210, 255});
-    disc(image, 120, 230, 50, Rgba{255, 240, 200, 255});
-    sea(image, 290, 400, Rgba{80, 150, 200, 255}, Rgba{110, 180, 210, 255}, kWhite, 23);
-    vertical_gradient(image, 0, 390, kW, 90, Rgba{120, 160, 90, 255}, Rgba{80, 120, 60, 255});
-    lighthouse(image, 460, 400, 260, kCream, Rgba{200, 60, 60, 255}, false);
+    RgbaImage image = cape(false);
     // Two small figures on the hill.
     for (int i = 0; i < 2; ++i) {
         int x = 250 + i * 34;
@@ -298,9 +488,11 @@ struct SceneMaker {
     RgbaImage (*make)();
 };
 constexpr SceneMaker kScenes[] = {
-    {kBgTown, town},           {kBgLighthouseIn, lighthouse_inside}, {kBgNightBeach, night_beach},
+    {kBgTown, town},           {kBgLighthouseIn, lighthouse_inside}, {kBgNightBeach, night_beach_festival},
     {kBgShrine, shrine},       {kBgShop, shop},                      {kBgLighthouseOut, lighthouse_outside},
-    {kBgStorm, storm},         {kEventMusicBox, event_music_box},    {kEventFestival, event_festival},
+    {kBgStorm, storm},         {kBgBeachDay, beach_day},             {kBgLampRoom, lamp_room},
+    {kBgCapeAutumn, cape_autumn}, {kBgLighthouseDay, lighthouse_day}, {kEventMusicBox, event_music_box},
+    {kEventFestival, event_festival},
     {kEventLanterns, event_lanterns}, {kEventYearLater, event_year_later},
 };
 
@@ -314,6 +506,8 @@ std::vector<u8> mask_overlay(Rgba c, Level level) {
 }
 
 }  // namespace
+
+RgbaImage demo_quiet_night_beach() { return night_beach(); }
 
 RgbaImage demo_scene_image(int number) {
     for (const SceneMaker& scene : kScenes)

@@ -63,7 +63,7 @@ RgbaImage gallery_background() {
 }
 
 RgbaImage music_background() {
-    RgbaImage image = demo_scene_image(kBgNightBeach);
+    RgbaImage image = demo_quiet_night_beach();
     fill_blend(image, 0, 0, 640, 480, Rgba{8, 10, 30, 150});
     text_shadowed(image, 26, 24, 28, "音楽室", kCream);
     fill_blend(image, 26, 60, 200, 2, with_alpha(kGold, 200));

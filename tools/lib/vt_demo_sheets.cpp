@@ -12,27 +12,36 @@ constexpr Rgba kFrameLine{120, 170, 200, 255};
 
 // --- interface sheet 30001 ---
 
-// The 3 x 3 window frame at (0, 0): gold rim on the outer side of the frame,
-// a thin sea line inside it. Edges are uniform along their length, so they
-// tile and survive being cut to 8 columns or 14 rows.
+// The 3 x 3 window frame at (0, 0): a dark band on the outer 4-5 px of the frame
+// with a gold rim in it, a thin sea line just inside. The window's body is the
+// black box laid over the frame at the player's opacity: the frame is built
+// without its centre tiles, so the edge tiles stay clear inside the band, or
+// the middle of the window would show lighter than its edges. Edges are
+// uniform along their length, so they tile and survive being cut to 8 columns
+// or 14 rows.
 void window_frame(RgbaImage& image) {
+    // The frame's outer rows and columns that the box leaves uncovered.
+    constexpr int kBandY = 4, kBandX = 5;
     for (int ty = 0; ty < 3; ++ty)
         for (int tx = 0; tx < 3; ++tx) {
             const int x0 = tx * 40, y0 = ty * 40;
-            fill(image, x0, y0, 40, 40, kFrameFill);
             if (ty == 0) {
+                fill(image, x0, y0, 40, kBandY, kFrameFill);
                 fill(image, x0, y0 + 1, 40, 2, kGold);
                 fill(image, x0, y0 + 5, 40, 1, kFrameLine);
             }
             if (ty == 2) {
+                fill(image, x0, y0 + 40 - kBandY, 40, kBandY, kFrameFill);
                 fill(image, x0, y0 + 37, 40, 2, kGold);
                 fill(image, x0, y0 + 34, 40, 1, kFrameLine);
             }
             if (tx == 0) {
+                fill(image, x0, y0, kBandX, 40, kFrameFill);
                 fill(image, x0 + 1, y0, 2, 40, kGold);
                 fill(image, x0 + 5, y0, 1, 40, kFrameLine);
             }
             if (tx == 2) {
+                fill(image, x0 + 40 - kBandX, y0, kBandX, 40, kFrameFill);
                 fill(image, x0 + 37, y0, 2, 40, kGold);
                 fill(image, x0 + 34, y0, 1, 40, kFrameLine);
             }

@@ -13,7 +13,7 @@ namespace vt_tools {
 constexpr int kSlideshowFirstPicture = 30200;
 constexpr int kSlideshowPictures = 12;
 
-// Slideshow picture i (0-11): 640 x 480, at most 256 colours.
+// Slideshow picture i (0-11): 640 x 480, opaque, one scene of the story remembered.
 RgbaImage slideshow_image(int index);
 
 // Adds pictures 30200-30211 to entries and writes MOV00001.MPG into

@@ -122,7 +122,7 @@ bool send(Encoder& e, AVCodecContext* codec, AVStream* stream, AVFrame* frame, s
 
 u8 clamp_byte(double v) { return static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); }
 
-bool video_frame(Encoder& e, const MovieOptions& movie_options, int n, std::string& error) {
+bool video_frame(Encoder& e, const MovieOptions& movie_options, int n, std::vector<unsigned>& painted, std::string& error) {
     av_frame_unref(e.frame);
     e.frame->format = AV_PIX_FMT_YUV420P;
     e.frame->width = movie_options.width;
@@ -131,9 +131,14 @@ bool video_frame(Encoder& e, const MovieOptions& movie_options, int n, std::stri
         error = "no frame buffer";
         return false;
     }
+    if (movie_options.paint) {
+        painted.assign(static_cast<size_t>(movie_options.width) * static_cast<size_t>(movie_options.height), 0);
+        movie_options.paint(n, painted);
+    }
     for (int y = 0; y < movie_options.height; ++y)
         for (int x = 0; x < movie_options.width; ++x) {
-            unsigned rgb = movie_pattern_rgb(movie_options, n, x, y);
+            unsigned rgb = movie_options.paint ? painted[static_cast<size_t>(y) * static_cast<size_t>(movie_options.width) + static_cast<size_t>(x)]
+                                               : movie_pattern_rgb(movie_options, n, x, y);
             double r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
             e.frame->data[0][y * e.frame->linesize[0] + x] = clamp_byte(16 + 0.257 * r + 0.504 * g + 0.098 * b);
             if ((x | y) % 2 == 0) {
@@ -202,8 +207,9 @@ bool encode_movie(const std::string& path, const MovieOptions& movie_options, st
     }
     const s64 audio_samples = static_cast<s64>(movie_options.frames) * kAudioRate / movie_options.fps;
     s64 audio_done = 0;
+    std::vector<unsigned> painted;
     for (int n = 0; n < movie_options.frames; ++n) {
-        if (!video_frame(e, movie_options, n, error)) return false;
+        if (!video_frame(e, movie_options, n, painted, error)) return false;
         // Audio up to the end of this video frame, so the muxer interleaves closely.
         s64 until = static_cast<s64>(n + 1) * kAudioRate / movie_options.fps;
         while (movie_options.audio && audio_done < until && audio_done < audio_samples) {

@@ -1,8 +1,11 @@
 // Movie files for content and test fixtures: an MPEG-1 program stream with
-// MPEG-1 video of a moving pattern and an MPEG audio layer II tone.
+// MPEG-1 video (a moving pattern, or frames painted by the caller) and an MPEG
+// audio layer II tone.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace vt_tools {
 
@@ -13,6 +16,9 @@ struct MovieOptions {
     int frames = 75;        // length of the video
     bool audio = true;      // a stereo 44,100 Hz tone as long as the video
     int tone_hz = 440;
+    // Paints frame n into rgb (width x height, 0xRRGGBB, rows top to bottom);
+    // when empty, the frames show the moving pattern below.
+    std::function<void(int n, std::vector<unsigned>& rgb)> paint;
 };
 
 // Writes the movie to path; false with a message when it cannot be made.
