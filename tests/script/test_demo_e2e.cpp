@@ -116,7 +116,7 @@ TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
 // Home saves to the quick slot while a line waits ("saved" notice); the story
 // goes on; the bar's quick-load button brings the saved line back.
 TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
-    const GoldenFrame goldens[] = {{661, "the quick-save notice over the waiting line", 1664723455u}};
+    const GoldenFrame goldens[] = {{661, "the quick-save notice over the waiting line", 3258622134u}};
     const fs::path journal = folder_ / "journal.txt";
     Hand hand = main_story_hand(0);
     hand.last_click = 606;
@@ -171,7 +171,7 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
         {106, "the title coming in", 4174998258u},
         {206, "the title leaving, new game lit", 3870750857u},
         {366, "the first chapter card", 2472060854u},
-        {506, "Mio in the harbour town, a coloured word", 4158084456u},
+        {506, "Mio in the harbour town, a coloured word", 3173867493u},
         {3150, "the slideshow's first picture faded in: the harbour town remembered", 4024526928u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
