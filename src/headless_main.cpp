@@ -11,11 +11,16 @@
 
 #include "app/app_main.h"
 #include "plat_file.h"
+#include "plat_thread.h"
 #include "testing/plat_headless.h"
 #include "testing/plat_headless_device.h"
 #include "script/vm_game_state.h"
 
 namespace {
+
+// Every run's local time starts here and moves with the virtual clock: save stamps
+// and the weather effects' seeds come out the same on every run.
+constexpr PlatLocalTime kRunStartTime{2000, 1, 1, 0, 0, 0};
 
 struct Options {
     u32 frames = 0;
@@ -148,6 +153,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat_set_game_folder(plat_resolve_path(options.content_dir));
+    plat_set_clock_local_time(kRunStartTime);
     headless_configure(config);
     headless_set_frame_dumps(options.frame_dumps);
 

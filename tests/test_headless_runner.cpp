@@ -110,33 +110,37 @@ TEST(HeadlessRunner, FrameLimitEndsAScriptThatNeverWaits) {
 }
 
 // Two first runs (no font.bin yet, so each builds its glyph cache) in fresh
-// folders give the same sound and the same frames, one of them shown by the movie.
+// folders give the same sound and the same frames: one with rain falling (the
+// weather is seeded from the local time), one shown by the movie.
 TEST(HeadlessRunner, FirstRunsInFreshFoldersGiveTheSameCapture) {
     struct Capture {
-        std::string wav, movie_frame, output;
+        std::string wav, rain_frame, movie_frame, output;
     } runs[2];
     for (int i = 0; i < 2; ++i) {
         fs::path dir = make_folder("first_run_" + std::to_string(i));
         fs::path content = copy_demo_content(dir);
         ASSERT_FALSE(fs::exists(content / "font.bin"));
-        write_scripts(content, {{1, "movie 9\nwait_input\nend"}});
+        write_scripts(content, {{1, "bg 1001\nparticles_a 239\nwait 3000\nmovie 9\nwait_input\nend"}});
         // The title comes first: the pointer on "new game", Enter once the menu is up.
         std::ofstream(dir / "j.txt") << "1 move 320 350\n700 key down RETURN\n702 key up RETURN\n";
-        ProcessResult r = run_process(runner() + " --frames 1000 --journal " + shell_quote((dir / "j.txt").string()) +
-                                          " --wav " + shell_quote((dir / "run.wav").string()) + " --dump-frame 900:" +
+        ProcessResult r = run_process(runner() + " --frames 1200 --journal " + shell_quote((dir / "j.txt").string()) +
+                                          " --wav " + shell_quote((dir / "run.wav").string()) + " --dump-frame 930:" +
+                                          shell_quote((dir / "rain.png").string()) + " --dump-frame 1050:" +
                                           shell_quote((dir / "movie.png").string()) + " " + shell_quote(content.string()),
                                       true);
         EXPECT_EQ(r.exit_code, 0) << r.output;
-        runs[i] = {read_file(dir / "run.wav"), read_file(dir / "movie.png"), r.output};
+        runs[i] = {read_file(dir / "run.wav"), read_file(dir / "rain.png"), read_file(dir / "movie.png"), r.output};
         fs::remove_all(dir);
     }
     for (const Capture& run : runs) {
         EXPECT_NE(run.output.find(kFontCacheSourceLine), std::string::npos) << "a first run builds font.bin";
         EXPECT_EQ(run.output.find("not written"), std::string::npos) << run.output;
         EXPECT_GT(run.wav.size(), 44u);
+        EXPECT_FALSE(run.rain_frame.empty());
         EXPECT_FALSE(run.movie_frame.empty());
     }
     EXPECT_TRUE(runs[0].wav == runs[1].wav) << runs[0].wav.size() << " and " << runs[1].wav.size() << " bytes";
+    EXPECT_TRUE(runs[0].rain_frame == runs[1].rain_frame);
     EXPECT_TRUE(runs[0].movie_frame == runs[1].movie_frame);
 }
 

@@ -75,6 +75,9 @@ struct PlatLocalTime {
 PlatLocalTime plat_local_time();
 // Headless and tests: fixes the local time that plat_local_time reports.
 void plat_set_fixed_local_time(const PlatLocalTime* time);  // nullptr: the real time again
+// Headless runner: the local time starts at `start` and moves with plat_time_ms, so
+// what a run stamps or seeds from the clock is the same on every run.
+void plat_set_clock_local_time(const PlatLocalTime& start);
 
 // --- the game's own 15-bit random numbers (per thread, seedable) ---
 void plat_random_seed(u32 seed);

@@ -9,7 +9,6 @@
 // glyph cache is built by a first empty run, so that frame numbers are the same
 // in every run (a run that builds it starts its story later by the real time taken).
 #include <cstdio>
-#include <ctime>
 
 #include "app/app_save_file.h"
 #include "demo_run_fixture.h"
@@ -148,16 +147,11 @@ protected:
     }
 };
 
-// The save's stamp (month, day, hour, minute) is the local time at the start or the end of the run.
-bool stamped_between(const u8* saved_time, std::time_t started, std::time_t ended) {
-    for (std::time_t at : {started, ended}) {
-        std::tm t{};
-        localtime_r(&at, &t);
-        if (saved_time[1] == t.tm_mon + 1 && saved_time[2] == t.tm_mday && saved_time[3] == t.tm_hour &&
-            saved_time[4] == t.tm_min)
-            return true;
-    }
-    return false;
+// The save's stamp is the run's own local time: the runner's clock starts at
+// 2000-01-01 00:00:00 and moves with the frames, and the save comes in the first minute.
+bool stamped_in_the_runs_first_minute(const u8* saved_time) {
+    const u8 expected[5] = {2000 % 256, 1, 1, 0, 0};
+    return std::memcmp(saved_time, expected, sizeof expected) == 0 && saved_time[5] > 0 && saved_time[5] < 60;
 }
 
 // Copies the fields a load legitimately changes from one record into another, so
@@ -191,9 +185,7 @@ TEST_F(DemoSaves, SlotThreeSurvivesQuittingAndStartingAgain) {
     constexpr int kAfterTheQuit = 1406;
     const std::string first_frames =
         dump(kLineStillFrame, "line") + dump(kBackAtTheLineFrame, "back") + dump(kAfterTheQuit, "after_quit");
-    const std::time_t started = std::time(nullptr);
     play_journal(first, 3000, first_frames);
-    const std::time_t ended = std::time(nullptr);
     // The quit ended the run, long before its frame limit.
     expect_output_among({kQuitPrompt, "frame " + std::to_string(kAfterTheQuit) + " was not presented"});
     EXPECT_EQ(output_lines_with(std::string(kQuitPrompt) + " -> ok"), 1);
@@ -202,7 +194,7 @@ TEST_F(DemoSaves, SlotThreeSurvivesQuittingAndStartingAgain) {
     EXPECT_EQ(checksum("back"), checksum("line")) << "the save screen put the scene back";
     const GameState saved = saved_record();
     expect_slot_three_listed(saved);
-    EXPECT_TRUE(stamped_between(saved.saved_time, started, ended)) << "the local time of the save";
+    EXPECT_TRUE(stamped_in_the_runs_first_minute(saved.saved_time)) << "the local time of the save";
     EXPECT_EQ(saved.plate2_shown, 0) << "the demo shows no plate";
     EXPECT_EQ(saved.plate1_shown, 0);
     EXPECT_EQ(saved.message_id, kSavedLine);

@@ -90,6 +90,8 @@ namespace {
 std::mutex g_time_mutex;
 bool g_time_fixed = false;
 PlatLocalTime g_fixed_time{};
+bool g_time_from_clock = false;
+std::time_t g_clock_start = 0;  // seconds, read as UTC so no daylight saving shifts it
 }  // namespace
 
 void plat_set_fixed_local_time(const PlatLocalTime* time) {
@@ -98,14 +100,36 @@ void plat_set_fixed_local_time(const PlatLocalTime* time) {
     if (time != nullptr) g_fixed_time = *time;
 }
 
+void plat_set_clock_local_time(const PlatLocalTime& start) {
+    std::tm parts{};
+    parts.tm_year = start.year - 1900;
+    parts.tm_mon = start.month - 1;
+    parts.tm_mday = start.day;
+    parts.tm_hour = start.hour;
+    parts.tm_min = start.minute;
+    parts.tm_sec = start.second;
+    std::lock_guard<std::mutex> hold(g_time_mutex);
+    g_clock_start = timegm(&parts);
+    g_time_from_clock = true;
+}
+
 PlatLocalTime plat_local_time() {
+    bool from_clock = false;
+    std::time_t start = 0;
     {
         std::lock_guard<std::mutex> hold(g_time_mutex);
         if (g_time_fixed) return g_fixed_time;
+        from_clock = g_time_from_clock;
+        start = g_clock_start;
     }
-    std::time_t now = std::time(nullptr);
     std::tm parts{};
-    localtime_r(&now, &parts);
+    if (from_clock) {
+        const std::time_t now = start + static_cast<std::time_t>(plat_time_ms() / 1000);
+        gmtime_r(&now, &parts);
+    } else {
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &parts);
+    }
     return PlatLocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
