@@ -101,6 +101,14 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     ASSERT_GT(second, 0);
     EXPECT_EQ(wait_player(second, std::chrono::seconds(20)), std::optional<int>(1));
     EXPECT_FALSE(wait_player(first, std::chrono::milliseconds(0)).has_value()) << "the first one keeps running";
+    {
+        std::ifstream in(folder_ / "player.log");
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line = "Veltrane is already running: that copy was brought to the front\n";
+        size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << "the second start says why it ends:\n" << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once:\n" << log;
+    }
 
     // Closing asks first; Escape is Cancel and the game goes on.
     key(window, "alt+F4");
