@@ -16,6 +16,8 @@ namespace {
 
 SDL_GameController* g_pad = nullptr;
 
+bool is_enter(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
+
 s32 scale_axis(Sint16 v) {
     s32 scaled = static_cast<s32>(v) * 1000 / 32767;
     return scaled < -1000 ? -1000 : scaled > 1000 ? 1000 : scaled;
@@ -61,6 +63,9 @@ void input_handle_event(const SDL_Event& e) {
         case SDL_KEYUP: {
             u8 code = key_code(e.key.keysym.scancode);
             if (code == 0) return;
+            // Enter with Alt is the display toggle (WM_SYSKEYDOWN) and nothing
+            // else: the game never sees it go down.
+            if (e.type == SDL_KEYDOWN && is_enter(e.key.keysym.sym) && (e.key.keysym.mod & KMOD_ALT) != 0) return;
             std::lock_guard<std::mutex> hold(s.mutex);
             s.keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
             if (e.type == SDL_KEYDOWN) latch_key_down(s.pressed, code);
