@@ -259,12 +259,15 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    // A program on the real backend in folder, its output in player.log.
-    pid_t start_program(const std::string& exe, const fs::path& folder) {
-        pid_t pid = spawn({exe},
-                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-                           "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
-                          folder.string(), (folder_ / "player.log").string());
+    // A program on the real backend in folder, its output in player.log. Entries
+    // of env come first, so they win over the defaults (SDL_AUDIODRIVER=... among them).
+    pid_t start_program(const std::string& exe, const fs::path& folder, const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all_env(env);
+        for (std::string entry : {"DISPLAY=" + display_, std::string("SDL_AUDIODRIVER=dummy"),
+                                  "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(),
+                                  std::string("ASAN_OPTIONS=detect_leaks=0")})
+            all_env.push_back(entry);
+        pid_t pid = spawn({exe}, all_env, folder.string(), (folder_ / "player.log").string());
         players_.push_back(pid);
         return pid;
     }
