@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plat_file.h"
@@ -352,6 +353,139 @@ TEST_F(RealWindowDemo, MoviePlaysInTheWindowAndEnterEndsIt) {
     ASSERT_NO_FATAL_FAILURE(press("Return"));
     ASSERT_GE(wait_for_frame({frames[1]}, "the picture after the movie", std::chrono::seconds(20)), 0);
     end_player();
+}
+
+// A game whose script shows one line and waits, then a second line: what a
+// press at the first line does is seen in the window (the second line is a
+// different frame).
+class RealWindowStoryWait : public RealWindowDemo {
+protected:
+    // The headless frames of the title, the first line waiting (both phases of
+    // the wait icon) and the system menu opened there with a right click.
+    void SetUp() override {
+        RealWindowDemo::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        std::string error;
+        ASSERT_TRUE(vt_assemble("bg 3\nfade_in 500\nmsg 1 \"一行目\"\nmsg 2 \"二行目\"\nend", script_, error)) << error;
+        const fs::path headless = story_game(folder_ / "headless");
+        std::ostringstream journal;
+        journal << "1 move " << kNewGameX << ' ' << kNewGameY << '\n'
+                << "600 press left\n615 release left\n"     // new game
+                << "1100 press right\n1115 release right\n";  // the system menu
+        frames_ = headless_frames(headless, 1250, journal.str(),
+                                  {{590, "title"}, {1000, "line"}, {1020, "line_flipped"}, {1200, "menu"}});
+        ASSERT_FALSE(HasFailure());
+        const fs::path window = story_game(folder_ / "window");
+        if (fs::exists(headless / "font.bin")) fs::create_symlink(headless / "font.bin", window / "font.bin");
+        ASSERT_NO_FATAL_FAILURE(start_window_player(window));
+        ASSERT_NO_FATAL_FAILURE(point_at(kNewGameX, kNewGameY));
+        ASSERT_GE(wait_for_frame({frames_[0]}, "the title, new game lit"), 0);
+        ASSERT_NO_FATAL_FAILURE(click());
+        ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line"));
+    }
+
+    fs::path story_game(const fs::path& folder) {
+        demo_folder(folder);
+        fs::create_directories(folder / "data" / "TAK");
+        EXPECT_TRUE(plat_write_all((folder / "data" / "TAK" / "TAK00001.BIN").string(), script_.data(), script_.size()));
+        return folder;
+    }
+
+    void expect_first_line(const std::string& what) {
+        ASSERT_GE(wait_for_frame({frames_[1], frames_[2]}, what, std::chrono::seconds(30)), 0);
+    }
+
+    // The window keeps the given shape for a second (no late switch follows).
+    ::testing::AssertionResult window_stays(int w, int h, int x, int y) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!geometry_is(w, h, x, y)) return ::testing::AssertionFailure() << "the window became " << geometry_text();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<u8> script_;
+    std::vector<Frame> frames_;
+};
+
+// Alt+Enter is the display toggle and never the key that goes on: toggled at a
+// waiting line, pressed three times with no delay, and held down (the key
+// repeating), the mode ends where the count of presses says and the line stays.
+TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_TRUE(window_settles(1024, 768, 0, 0)) << "full screen";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "windowed again";
+    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after a toggle there and back"));
+
+    ASSERT_NO_FATAL_FAILURE(xdotool("key --delay 0 alt+Return alt+Return alt+Return"));
+    ASSERT_TRUE(window_settles(1024, 768, 0, 0)) << "three quick presses: full screen";
+    EXPECT_TRUE(window_stays(1024, 768, 0, 0)) << "three quick presses: full screen";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_TRUE(window_settles(640, 480, 192, 144));
+    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after four presses"));
+
+    // Held: every repeat toggles; whichever mode the repeats end in, the window
+    // settles there, and the next presses toggle from it.
+    ASSERT_NO_FATAL_FAILURE(xdotool("keydown alt+Return sleep 1.2 keyup alt+Return"));
+    bool full = false;
+    ASSERT_TRUE(eventually([&] {
+        full = geometry_is(1024, 768, 0, 0);
+        return full || geometry_is(640, 480, 192, 144);
+    })) << "the held toggle settles in a mode: " << geometry_text();
+    if (full) EXPECT_TRUE(window_stays(1024, 768, 0, 0));
+    else EXPECT_TRUE(window_stays(640, 480, 192, 144));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    if (full) ASSERT_TRUE(window_settles(640, 480, 192, 144));
+    else ASSERT_TRUE(window_settles(1024, 768, 0, 0));
+    if (!full) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+        ASSERT_TRUE(window_settles(640, 480, 192, 144));
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after the key was held"));
+    end_player();
+}
+
+// A question opened by a click is answered with a click: the system menu
+// opened with a right click, its quit button clicked, and the quit prompt's OK
+// button clicked ends the program.
+TEST_F(RealWindowStoryWait, AQuestionOpenedByAClickTakesAClick) {
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousedown 3 sleep 0.25 mouseup 3"));
+    ASSERT_GE(wait_for_frame({frames_[3]}, "the system menu", std::chrono::seconds(30)), 0);
+    ASSERT_NO_FATAL_FAILURE(point_at(100, 96 + 40 * 7 + 20));  // the eighth command: quit
+    ASSERT_NO_FATAL_FAILURE(click());
+    std::optional<TopWindow> box;
+    ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); })) << "the quit prompt";
+    // The box's buttons stand in a row near its bottom, OK first: the first
+    // run of pixels unlike the box's own colour on that row is the OK button.
+    std::optional<int> ok_x;
+    const int row = box->y + box->height - 25;
+    ASSERT_TRUE(eventually([&] {
+        std::optional<Screenshot> shot = screenshot(display_, folder_ / "box.xwd");
+        if (!shot) return false;
+        const uint32_t background = shot->at(box->x + 2, box->y + 2);
+        int left = -1;
+        for (int x = box->x + 2; x < box->x + box->width - 2; ++x) {
+            bool button = shot->at(x, row) != background;
+            if (button && left < 0) left = x;
+            if (!button && left >= 0) {
+                if (x - left >= 30) {
+                    ok_x = (left + x) / 2;
+                    return true;
+                }
+                left = -1;
+            }
+        }
+        return false;
+    })) << "the OK button of the quit prompt";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove --sync " + std::to_string(*ok_x) + " " + std::to_string(row)));
+    ASSERT_NO_FATAL_FAILURE(click());
+    std::optional<int> code;
+    EXPECT_TRUE(eventually([&] { return (code = wait_player(players_.back(), std::chrono::milliseconds(100))).has_value(); },
+                           std::chrono::seconds(20)))
+        << "the click on OK was taken; the prompt is " << (find_window(display_, "確認") ? "still up" : "gone");
+    EXPECT_EQ(code, std::optional<int>(0));
 }
 
 }  // namespace

@@ -64,8 +64,15 @@ void input_handle_event(const SDL_Event& e) {
             u8 code = key_code(e.key.keysym.scancode);
             if (code == 0) return;
             // Enter with Alt is the display toggle (WM_SYSKEYDOWN) and nothing
-            // else: the game never sees it go down.
-            if (e.type == SDL_KEYDOWN && is_enter(e.key.keysym.sym) && (e.key.keysym.mod & KMOD_ALT) != 0) return;
+            // else: the game never sees it go down. Alt as SDL knows it now
+            // counts too: when the window gets the focus back (a switch can take
+            // it for a moment) the keys still held come down again one by one,
+            // Enter before Alt. A repeat is no new press: an Enter held on after
+            // Alt was let go stays the toggle's.
+            if (e.type == SDL_KEYDOWN && e.key.repeat != 0) return;
+            if (e.type == SDL_KEYDOWN && is_enter(e.key.keysym.sym) &&
+                ((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0)
+                return;
             std::lock_guard<std::mutex> hold(s.mutex);
             s.keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
             if (e.type == SDL_KEYDOWN) latch_key_down(s.pressed, code);
