@@ -395,14 +395,25 @@ protected:
         ASSERT_GE(wait_for_frame({frames_[1], frames_[2]}, what, std::chrono::seconds(30)), 0);
     }
 
-    // The window keeps the given shape for a second (no late switch follows).
-    ::testing::AssertionResult window_stays(int w, int h, int x, int y) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!geometry_is(w, h, x, y)) return ::testing::AssertionFailure() << "the window became " << geometry_text();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return ::testing::AssertionSuccess();
+    // The mode the window comes to rest in: full screen (true) or the centred
+    // window (false), held for a second, so that a switch still on its way
+    // (a press not yet served on a busy machine) is not taken for the end.
+    std::optional<bool> resting_mode() {
+        std::optional<bool> mode;
+        eventually(
+            [&] {
+                bool full = geometry_is(1024, 768, 0, 0);
+                if (!full && !geometry_is(640, 480, 192, 144)) return false;
+                auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                while (std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    if (full ? !geometry_is(1024, 768, 0, 0) : !geometry_is(640, 480, 192, 144)) return false;
+                }
+                mode = full;
+                return true;
+            },
+            std::chrono::seconds(30));
+        return mode;
     }
 
     std::vector<u8> script_;
@@ -420,28 +431,22 @@ TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
     ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after a toggle there and back"));
 
     ASSERT_NO_FATAL_FAILURE(xdotool("key --delay 0 alt+Return alt+Return alt+Return"));
-    ASSERT_TRUE(window_settles(1024, 768, 0, 0)) << "three quick presses: full screen";
-    EXPECT_TRUE(window_stays(1024, 768, 0, 0)) << "three quick presses: full screen";
+    EXPECT_EQ(resting_mode(), std::optional<bool>(true)) << "three quick presses end in full screen; now "
+                                                         << geometry_text();
     ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
-    ASSERT_TRUE(window_settles(640, 480, 192, 144));
+    ASSERT_EQ(resting_mode(), std::optional<bool>(false)) << "a fourth: windowed; now " << geometry_text();
     ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after four presses"));
 
     // Held: every repeat toggles; whichever mode the repeats end in, the window
-    // settles there, and the next presses toggle from it.
+    // comes to rest there, and the next press toggles from it.
     ASSERT_NO_FATAL_FAILURE(xdotool("keydown alt+Return sleep 1.2 keyup alt+Return"));
-    bool full = false;
-    ASSERT_TRUE(eventually([&] {
-        full = geometry_is(1024, 768, 0, 0);
-        return full || geometry_is(640, 480, 192, 144);
-    })) << "the held toggle settles in a mode: " << geometry_text();
-    if (full) EXPECT_TRUE(window_stays(1024, 768, 0, 0));
-    else EXPECT_TRUE(window_stays(640, 480, 192, 144));
+    std::optional<bool> held_end = resting_mode();
+    ASSERT_TRUE(held_end.has_value()) << "the held toggle comes to rest in a mode: " << geometry_text();
     ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
-    if (full) ASSERT_TRUE(window_settles(640, 480, 192, 144));
-    else ASSERT_TRUE(window_settles(1024, 768, 0, 0));
-    if (!full) {
+    ASSERT_EQ(resting_mode(), std::optional<bool>(!*held_end)) << "one press on from there; now " << geometry_text();
+    if (!*held_end) {
         ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
-        ASSERT_TRUE(window_settles(640, 480, 192, 144));
+        ASSERT_EQ(resting_mode(), std::optional<bool>(false));
     }
     ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after the key was held"));
     end_player();
