@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -119,8 +120,9 @@ protected:
     }
 
     // The headless runner on journal in folder; the dumped frames by name.
+    // Boxes other than the quit prompt that ends the run are named in also_boxes.
     std::vector<Frame> headless_frames(const fs::path& folder, int frames, const std::string& journal,
-                                       const std::vector<Dump>& dumps) {
+                                       const std::vector<Dump>& dumps, const std::vector<std::string>& also_boxes = {}) {
         const fs::path journal_file = folder_ / "journal.txt";
         std::ofstream(journal_file) << journal;
         std::string command = shell_quote(VT_HEADLESS_EXE) + " --frames " + std::to_string(frames) + " --journal " +
@@ -130,10 +132,11 @@ protected:
         ProcessResult run = run_process(command + " " + shell_quote(folder.string()), true);
         EXPECT_EQ(run.exit_code, 0) << run.output;
         std::istringstream lines(run.output);
-        for (std::string line; std::getline(lines, line);) {  // the quit prompt that ends the run is the only box
-            if (line.rfind("[message box] ", 0) == 0) {
-                EXPECT_NE(line.find("Veltrane を終了しますか？"), std::string::npos) << line;
-            }
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("[message box] ", 0) != 0) continue;
+            bool expected = line.find("Veltrane を終了しますか？") != std::string::npos;
+            for (const std::string& box : also_boxes) expected = expected || line.find(box) != std::string::npos;
+            EXPECT_TRUE(expected) << line;
         }
         std::vector<Frame> out;
         for (const Dump& d : dumps) {
@@ -145,8 +148,8 @@ protected:
     }
 
     // Starts the player in folder and waits for its centred window.
-    void start_window_player(const fs::path& folder) {
-        ASSERT_GT(start_program(VT_PLAYER_EXE, folder), 0);
+    void start_window_player(const fs::path& folder, const std::vector<std::string>& env = {}) {
+        ASSERT_GT(start_program(VT_PLAYER_EXE, folder, env), 0);
         ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "the window";
         std::optional<TopWindow> found = find_window(display_, "Veltrane");
         ASSERT_TRUE(found.has_value());
@@ -369,20 +372,36 @@ protected:
         ASSERT_TRUE(vt_assemble("bg 3\nfade_in 500\nmsg 1 \"一行目\"\nmsg 2 \"二行目\"\nend", script_, error)) << error;
         const fs::path headless = story_game(folder_ / "headless");
         std::ostringstream journal;
-        journal << "1 move " << kNewGameX << ' ' << kNewGameY << '\n'
-                << "600 press left\n615 release left\n"     // new game
-                << "1100 press right\n1115 release right\n";  // the system menu
-        frames_ = headless_frames(headless, 1250, journal.str(),
-                                  {{590, "title"}, {1000, "line"}, {1020, "line_flipped"}, {1200, "menu"}});
+        journal << "0 answer no\n"                                // for the title question
+                << "1 move " << kNewGameX << ' ' << kNewGameY << '\n'
+                << "600 press left\n615 release left\n"           // new game
+                << "1100 press right\n1115 release right\n"       // the system menu
+                << "1250 move " << kTitleCommandX << ' ' << kTitleCommandY << '\n'
+                << "1260 press left\n1275 release left\n";        // back to the title? No
+        frames_ = headless_frames(headless, 1450, journal.str(),
+                                  {{590, "title"}, {1000, "line"}, {1020, "line_flipped"}, {1200, "menu"},
+                                   {1400, "menu_after_no"}},
+                                  {"タイトル画面に戻りますか？ -> no"});
         ASSERT_FALSE(HasFailure());
         const fs::path window = story_game(folder_ / "window");
         if (fs::exists(headless / "font.bin")) fs::create_symlink(headless / "font.bin", window / "font.bin");
-        ASSERT_NO_FATAL_FAILURE(start_window_player(window));
+        ASSERT_NO_FATAL_FAILURE(start_window_player(window, player_env()));
         ASSERT_NO_FATAL_FAILURE(point_at(kNewGameX, kNewGameY));
         ASSERT_GE(wait_for_frame({frames_[0]}, "the title, new game lit"), 0);
         ASSERT_NO_FATAL_FAILURE(click());
         ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line"));
     }
+
+    virtual std::vector<std::string> player_env() { return {}; }
+
+    void open_system_menu() {
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousedown 3 sleep 0.25 mouseup 3"));
+        ASSERT_GE(wait_for_frame({frames_[3]}, "the system menu", std::chrono::seconds(30)), 0);
+    }
+
+    // The seventh command of the system menu (back to the title) and the eighth (quit).
+    static constexpr int kTitleCommandX = 100, kTitleCommandY = 96 + 40 * 6 + 20;
+    static constexpr int kQuitCommandX = 100, kQuitCommandY = 96 + 40 * 7 + 20;
 
     fs::path story_game(const fs::path& folder) {
         demo_folder(folder);
@@ -456,9 +475,8 @@ TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
 // opened with a right click, its quit button clicked, and the quit prompt's OK
 // button clicked ends the program.
 TEST_F(RealWindowStoryWait, AQuestionOpenedByAClickTakesAClick) {
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousedown 3 sleep 0.25 mouseup 3"));
-    ASSERT_GE(wait_for_frame({frames_[3]}, "the system menu", std::chrono::seconds(30)), 0);
-    ASSERT_NO_FATAL_FAILURE(point_at(100, 96 + 40 * 7 + 20));  // the eighth command: quit
+    ASSERT_NO_FATAL_FAILURE(open_system_menu());
+    ASSERT_NO_FATAL_FAILURE(point_at(kQuitCommandX, kQuitCommandY));
     ASSERT_NO_FATAL_FAILURE(click());
     std::optional<TopWindow> box;
     ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); })) << "the quit prompt";
@@ -491,6 +509,37 @@ TEST_F(RealWindowStoryWait, AQuestionOpenedByAClickTakesAClick) {
                            std::chrono::seconds(20)))
         << "the click on OK was taken; the prompt is " << (find_window(display_, "確認") ? "still up" : "gone");
     EXPECT_EQ(code, std::optional<int>(0));
+}
+
+// The player's copy of the display's cookie is gone once the story waits: its
+// window stays, but no message box can be opened any more.
+class RealWindowStoryWaitNoBoxes : public RealWindowStoryWait {
+protected:
+    void SetUp() override {
+        with_cookie_ = true;
+        RealWindowStoryWait::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        ASSERT_TRUE(fs::remove(player_cookie_));
+    }
+    std::vector<std::string> player_env() override {
+        player_cookie_ = folder_ / "player.xauth";
+        fs::copy_file(cookie_file_, player_cookie_, fs::copy_options::overwrite_existing);
+        return {"XAUTHORITY=" + player_cookie_.string()};
+    }
+    fs::path player_cookie_;
+};
+
+// A question that no box can be shown for is not agreed to: "back to the
+// title?" counts as No, and the menu stays (the frame of a No in the headless run).
+TEST_F(RealWindowStoryWaitNoBoxes, AQuestionThatCannotBeShownCountsAsNo) {
+    ASSERT_NO_FATAL_FAILURE(open_system_menu());
+    ASSERT_NO_FATAL_FAILURE(point_at(kTitleCommandX, kTitleCommandY));
+    ASSERT_NO_FATAL_FAILURE(click());
+    ASSERT_GE(wait_for_frame({frames_[4]}, "the menu after a No", std::chrono::seconds(30)), 0);
+    std::ifstream in(folder_ / "player.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("(no box could be shown: taken as No)"), std::string::npos) << log;
+    end_player();
 }
 
 }  // namespace
