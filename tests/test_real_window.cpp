@@ -104,7 +104,7 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     {
         std::ifstream in(folder_ / "player.log");
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string line = "Veltrane is already running: that copy was brought to the front\n";
+        const std::string line = "veltrane: another copy is running; it was brought to the front\n";
         size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << "the second start says why it ends:\n" << log;
         EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once:\n" << log;

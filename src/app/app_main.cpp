@@ -203,9 +203,9 @@ int app_init() {
     if (!plat_instance_lock(kProductTitle)) {
         // The copy may run on another display: say why this start ends.
         if (plat_instance_raise_other(kProductTitle))
-            plat_print("Veltrane is already running: that copy was brought to the front\n");
+            plat_print("veltrane: another copy is running; it was brought to the front\n");
         else
-            plat_print("Veltrane is already running (that copy did not answer)\n");
+            plat_print("veltrane: another copy is running (it did not answer)\n");
         return APP_INIT_ALREADY_RUNNING;
     }
     // 2. Operating-system version.
