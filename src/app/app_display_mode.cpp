@@ -115,14 +115,19 @@ void app_display_mode_tick() {
     }
 }
 
+// A settle message of a switch that a later one has undone (Alt+Enter pressed
+// again within two ticks) leaves the window as the later switch placed it; it
+// still ends the request.
 void app_settle_fullscreen() {
-    place_popup_window();
+    if (g_windowed == 0) place_popup_window();
     g_fullscreen_request = 0;
 }
 
 void app_settle_windowed() {
-    place_captioned_window();
-    plat_window_to_foreground();
+    if (g_windowed != 0) {
+        place_captioned_window();
+        plat_window_to_foreground();
+    }
     g_windowed_request = 0;
 }
 
