@@ -16,7 +16,9 @@ namespace {
 
 SDL_GameController* g_pad = nullptr;
 
-bool is_enter(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
+// By the key's place, as the game's key codes are: whatever symbol a key
+// map gives it, the Enter key is never the game's while Alt is down.
+bool is_enter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
 
 s32 scale_axis(Sint16 v) {
     s32 scaled = static_cast<s32>(v) * 1000 / 32767;
@@ -70,7 +72,7 @@ void input_handle_event(const SDL_Event& e) {
             // Enter before Alt. A repeat is no new press: an Enter held on after
             // Alt was let go stays the toggle's.
             if (e.type == SDL_KEYDOWN && e.key.repeat != 0) return;
-            if (e.type == SDL_KEYDOWN && is_enter(e.key.keysym.sym) &&
+            if (e.type == SDL_KEYDOWN && is_enter(e.key.keysym.scancode) &&
                 ((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0)
                 return;
             std::lock_guard<std::mutex> hold(s.mutex);
