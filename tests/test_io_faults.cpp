@@ -23,6 +23,8 @@
 #include "app/app_system_file.h"
 #include "gfx/txt_glyph_cache.h"
 #include "save_folder_fixture.h"
+#include "support/run_process.h"
+#include "support/system_pictures_folder.h"
 
 namespace {
 
@@ -251,6 +253,42 @@ TEST_F(IoFaults, WriterKilledAtRandomPointsLeavesWholeFiles) {
         const size_t last_var = sizeof(ConfigRecord) + offsetof(SystemRecord, system_vars) + 2 * (kSystemVarCount - 1);
         EXPECT_EQ(le_at(system, offsetof(ConfigRecord, window_x), 2), le_at(system, last_var, 2));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program under a file-size limit smaller than the system file and
+// font.bin, with the signal of that limit left as the system sets it: each
+// write past the limit fails as a short write does. The old system file stays,
+// no temporary file is left, the glyphs are drawn from memory (said in a line)
+// and the confirmed quit ends with 0.
+TEST_F(IoFaults, WholeRunUnderAFileSizeLimitFailsItsWritesAndQuitsWithZero) {
+    fs::create_directories(folder_ / "data");
+    fs::create_directory_symlink(fs::path(system_pictures_folder()) / "data" / "VIS", folder_ / "data" / "VIS");
+    app_reset_settings();
+    app_apply_system_defaults();
+    g_system_record.system_vars[1] = 1;
+    g_system_record.bgm_volume = 90;
+    ASSERT_EQ(app_write_system_file(), 0);
+    const std::vector<u8> previous = read_bytes(folder_ / "save" / "save00.bin");
+    ASSERT_EQ(previous.size(), kSystemFileBytes);
+    const fs::path journal = folder_.string() + "_journal.txt";
+    write_bytes(journal, {'6', '0', ' ', 'q', 'u', 'i', 't', '\n'});
+    ProcessResult run = run_process("prlimit --fsize=4096 " + shell_quote(VT_HEADLESS_EXE) + " --journal " +
+                                        shell_quote(journal.string()) + " " + shell_quote(folder_.string()),
+                                    true);
+    fs::remove(journal);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(read_bytes(folder_ / "save" / "save00.bin"), previous) << "the old system file stays";
+    EXPECT_FALSE(fs::exists(folder_ / "font.bin"));
+    for (const fs::path& dir : {folder_, folder_ / "save"})
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left " << entry.path();
+    EXPECT_NE(run.output.find("font.bin could not be written: the glyphs are kept in memory for this run\n"),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace

@@ -101,6 +101,14 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     ASSERT_GT(second, 0);
     EXPECT_EQ(wait_player(second, std::chrono::seconds(20)), std::optional<int>(1));
     EXPECT_FALSE(wait_player(first, std::chrono::milliseconds(0)).has_value()) << "the first one keeps running";
+    {
+        std::ifstream in(folder_ / "player.log");
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line = "veltrane: another copy is running; it was brought to the front\n";
+        size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << "the second start says why it ends:\n" << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once:\n" << log;
+    }
 
     // Closing asks first; Escape is Cancel and the game goes on.
     key(window, "alt+F4");
@@ -240,6 +248,18 @@ protected:
         pid_t player = start_player();
         EXPECT_GT(player, 0);
         EXPECT_TRUE(window_settles(640, 480, 192, 144)) << "the window";
+        // The game runs (it has loaded the system file) once its frames come: the
+        // opening logo lights the black window within its half-second fade.
+        EXPECT_TRUE(eventually([&] {
+            std::optional<Screenshot> shot = screenshot(display_, folder_ / "game.xwd");
+            if (!shot) return false;
+            for (int y = 144; y < 144 + 480; y += 4)
+                for (int x = 192; x < 192 + 640; x += 4) {
+                    uint32_t v = shot->at(x, y);
+                    if (channel(v, 16) + channel(v, 8) + channel(v, 0) > 30) return true;
+                }
+            return false;
+        })) << "the game's frames in the window";
         if (!GetParam().box_open || HasFailure()) return player;
         std::string window = window_id("Veltrane");
         key(window, "alt+F4");

@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plat_file.h"
@@ -118,8 +120,9 @@ protected:
     }
 
     // The headless runner on journal in folder; the dumped frames by name.
+    // Boxes other than the quit prompt that ends the run are named in also_boxes.
     std::vector<Frame> headless_frames(const fs::path& folder, int frames, const std::string& journal,
-                                       const std::vector<Dump>& dumps) {
+                                       const std::vector<Dump>& dumps, const std::vector<std::string>& also_boxes = {}) {
         const fs::path journal_file = folder_ / "journal.txt";
         std::ofstream(journal_file) << journal;
         std::string command = shell_quote(VT_HEADLESS_EXE) + " --frames " + std::to_string(frames) + " --journal " +
@@ -129,10 +132,11 @@ protected:
         ProcessResult run = run_process(command + " " + shell_quote(folder.string()), true);
         EXPECT_EQ(run.exit_code, 0) << run.output;
         std::istringstream lines(run.output);
-        for (std::string line; std::getline(lines, line);) {  // the quit prompt that ends the run is the only box
-            if (line.rfind("[message box] ", 0) == 0) {
-                EXPECT_NE(line.find("Veltrane を終了しますか？"), std::string::npos) << line;
-            }
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("[message box] ", 0) != 0) continue;
+            bool expected = line.find("Veltrane を終了しますか？") != std::string::npos;
+            for (const std::string& box : also_boxes) expected = expected || line.find(box) != std::string::npos;
+            EXPECT_TRUE(expected) << line;
         }
         std::vector<Frame> out;
         for (const Dump& d : dumps) {
@@ -144,8 +148,8 @@ protected:
     }
 
     // Starts the player in folder and waits for its centred window.
-    void start_window_player(const fs::path& folder) {
-        ASSERT_GT(start_program(VT_PLAYER_EXE, folder), 0);
+    void start_window_player(const fs::path& folder, const std::vector<std::string>& env = {}) {
+        ASSERT_GT(start_program(VT_PLAYER_EXE, folder, env), 0);
         ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "the window";
         std::optional<TopWindow> found = find_window(display_, "Veltrane");
         ASSERT_TRUE(found.has_value());
@@ -351,6 +355,190 @@ TEST_F(RealWindowDemo, MoviePlaysInTheWindowAndEnterEndsIt) {
     ASSERT_LT(last, film.frames / 4) << "the film is still in its first quarter";
     ASSERT_NO_FATAL_FAILURE(press("Return"));
     ASSERT_GE(wait_for_frame({frames[1]}, "the picture after the movie", std::chrono::seconds(20)), 0);
+    end_player();
+}
+
+// A game whose script shows one line and waits, then a second line: what a
+// press at the first line does is seen in the window (the second line is a
+// different frame).
+class RealWindowStoryWait : public RealWindowDemo {
+protected:
+    // The headless frames of the title, the first line waiting (both phases of
+    // the wait icon) and the system menu opened there with a right click.
+    void SetUp() override {
+        RealWindowDemo::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        std::string error;
+        ASSERT_TRUE(vt_assemble("bg 3\nfade_in 500\nmsg 1 \"一行目\"\nmsg 2 \"二行目\"\nend", script_, error)) << error;
+        const fs::path headless = story_game(folder_ / "headless");
+        std::ostringstream journal;
+        journal << "0 answer no\n"                                // for the title question
+                << "1 move " << kNewGameX << ' ' << kNewGameY << '\n'
+                << "600 press left\n615 release left\n"           // new game
+                << "1100 press right\n1115 release right\n"       // the system menu
+                << "1250 move " << kTitleCommandX << ' ' << kTitleCommandY << '\n'
+                << "1260 press left\n1275 release left\n";        // back to the title? No
+        frames_ = headless_frames(headless, 1450, journal.str(),
+                                  {{590, "title"}, {1000, "line"}, {1020, "line_flipped"}, {1200, "menu"},
+                                   {1400, "menu_after_no"}},
+                                  {"タイトル画面に戻りますか？ -> no"});
+        ASSERT_FALSE(HasFailure());
+        const fs::path window = story_game(folder_ / "window");
+        if (fs::exists(headless / "font.bin")) fs::create_symlink(headless / "font.bin", window / "font.bin");
+        ASSERT_NO_FATAL_FAILURE(start_window_player(window, player_env()));
+        ASSERT_NO_FATAL_FAILURE(point_at(kNewGameX, kNewGameY));
+        ASSERT_GE(wait_for_frame({frames_[0]}, "the title, new game lit"), 0);
+        ASSERT_NO_FATAL_FAILURE(click());
+        ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line"));
+    }
+
+    virtual std::vector<std::string> player_env() { return {}; }
+
+    void open_system_menu() {
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousedown 3 sleep 0.25 mouseup 3"));
+        ASSERT_GE(wait_for_frame({frames_[3]}, "the system menu", std::chrono::seconds(30)), 0);
+    }
+
+    // The seventh command of the system menu (back to the title) and the eighth (quit).
+    static constexpr int kTitleCommandX = 100, kTitleCommandY = 96 + 40 * 6 + 20;
+    static constexpr int kQuitCommandX = 100, kQuitCommandY = 96 + 40 * 7 + 20;
+
+    fs::path story_game(const fs::path& folder) {
+        demo_folder(folder);
+        fs::create_directories(folder / "data" / "TAK");
+        EXPECT_TRUE(plat_write_all((folder / "data" / "TAK" / "TAK00001.BIN").string(), script_.data(), script_.size()));
+        return folder;
+    }
+
+    void expect_first_line(const std::string& what) {
+        ASSERT_GE(wait_for_frame({frames_[1], frames_[2]}, what, std::chrono::seconds(30)), 0);
+    }
+
+    // The mode the window comes to rest in: full screen (true) or the centred
+    // window (false), held for a second, so that a switch still on its way
+    // (a press not yet served on a busy machine) is not taken for the end.
+    std::optional<bool> resting_mode() {
+        std::optional<bool> mode;
+        eventually(
+            [&] {
+                bool full = geometry_is(1024, 768, 0, 0);
+                if (!full && !geometry_is(640, 480, 192, 144)) return false;
+                auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                while (std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    if (full ? !geometry_is(1024, 768, 0, 0) : !geometry_is(640, 480, 192, 144)) return false;
+                }
+                mode = full;
+                return true;
+            },
+            std::chrono::seconds(30));
+        return mode;
+    }
+
+    std::vector<u8> script_;
+    std::vector<Frame> frames_;
+};
+
+// Alt+Enter is the display toggle and never the key that goes on: toggled at a
+// waiting line, pressed three times with no delay, and held down (the key
+// repeating), the mode ends where the count of presses says and the line stays.
+TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_TRUE(window_settles(1024, 768, 0, 0)) << "full screen";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "windowed again";
+    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after a toggle there and back"));
+
+    ASSERT_NO_FATAL_FAILURE(xdotool("key --delay 0 alt+Return alt+Return alt+Return"));
+    EXPECT_EQ(resting_mode(), std::optional<bool>(true)) << "three quick presses end in full screen; now "
+                                                         << geometry_text();
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_EQ(resting_mode(), std::optional<bool>(false)) << "a fourth: windowed; now " << geometry_text();
+    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after four presses"));
+
+    // Held: every repeat toggles; whichever mode the repeats end in, the window
+    // comes to rest there, and the next press toggles from it.
+    ASSERT_NO_FATAL_FAILURE(xdotool("keydown alt+Return sleep 1.2 keyup alt+Return"));
+    std::optional<bool> held_end = resting_mode();
+    ASSERT_TRUE(held_end.has_value()) << "the held toggle comes to rest in a mode: " << geometry_text();
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_EQ(resting_mode(), std::optional<bool>(!*held_end)) << "one press on from there; now " << geometry_text();
+    if (!*held_end) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+        ASSERT_EQ(resting_mode(), std::optional<bool>(false));
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after the key was held"));
+    end_player();
+}
+
+// A question opened by a click is answered with a click: the system menu
+// opened with a right click, its quit button clicked, and the quit prompt's OK
+// button clicked ends the program.
+TEST_F(RealWindowStoryWait, AQuestionOpenedByAClickTakesAClick) {
+    ASSERT_NO_FATAL_FAILURE(open_system_menu());
+    ASSERT_NO_FATAL_FAILURE(point_at(kQuitCommandX, kQuitCommandY));
+    ASSERT_NO_FATAL_FAILURE(click());
+    std::optional<TopWindow> box;
+    ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); })) << "the quit prompt";
+    // The box's buttons stand in a row near its bottom, OK first: the first
+    // run of pixels unlike the box's own colour on that row is the OK button.
+    std::optional<int> ok_x;
+    const int row = box->y + box->height - 25;
+    ASSERT_TRUE(eventually([&] {
+        std::optional<Screenshot> shot = screenshot(display_, folder_ / "box.xwd");
+        if (!shot) return false;
+        const uint32_t background = shot->at(box->x + 2, box->y + 2);
+        int left = -1;
+        for (int x = box->x + 2; x < box->x + box->width - 2; ++x) {
+            bool button = shot->at(x, row) != background;
+            if (button && left < 0) left = x;
+            if (!button && left >= 0) {
+                if (x - left >= 30) {
+                    ok_x = (left + x) / 2;
+                    return true;
+                }
+                left = -1;
+            }
+        }
+        return false;
+    })) << "the OK button of the quit prompt";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove --sync " + std::to_string(*ok_x) + " " + std::to_string(row)));
+    ASSERT_NO_FATAL_FAILURE(click());
+    std::optional<int> code;
+    EXPECT_TRUE(eventually([&] { return (code = wait_player(players_.back(), std::chrono::milliseconds(100))).has_value(); },
+                           std::chrono::seconds(20)))
+        << "the click on OK was taken; the prompt is " << (find_window(display_, "確認") ? "still up" : "gone");
+    EXPECT_EQ(code, std::optional<int>(0));
+}
+
+// The player's copy of the display's cookie is gone once the story waits: its
+// window stays, but no message box can be opened any more.
+class RealWindowStoryWaitNoBoxes : public RealWindowStoryWait {
+protected:
+    void SetUp() override {
+        with_cookie_ = true;
+        RealWindowStoryWait::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        ASSERT_TRUE(fs::remove(player_cookie_));
+    }
+    std::vector<std::string> player_env() override {
+        player_cookie_ = folder_ / "player.xauth";
+        fs::copy_file(cookie_file_, player_cookie_, fs::copy_options::overwrite_existing);
+        return {"XAUTHORITY=" + player_cookie_.string()};
+    }
+    fs::path player_cookie_;
+};
+
+// A question that no box can be shown for is not agreed to: "back to the
+// title?" counts as No, and the menu stays (the frame of a No in the headless run).
+TEST_F(RealWindowStoryWaitNoBoxes, AQuestionThatCannotBeShownCountsAsNo) {
+    ASSERT_NO_FATAL_FAILURE(open_system_menu());
+    ASSERT_NO_FATAL_FAILURE(point_at(kTitleCommandX, kTitleCommandY));
+    ASSERT_NO_FATAL_FAILURE(click());
+    ASSERT_GE(wait_for_frame({frames_[4]}, "the menu after a No", std::chrono::seconds(30)), 0);
+    std::ifstream in(folder_ / "player.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("(no box could be shown: taken as No)"), std::string::npos) << log;
     end_player();
 }
 

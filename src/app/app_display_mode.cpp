@@ -38,9 +38,10 @@ void place_popup_window() {
 }
 
 // A switch that failed: the window comes back as it was, and the request it
-// may have served ends, since trying again would fail the same way.
+// may have served ends, since trying again would fail the same way. It raised
+// no display change, so it takes back its count.
 void abandon_switch(std::atomic<s32>& request) {
-    g_mode_switch_pending = 0;
+    --g_mode_switch_pending;
     plat_window_show(PlatShow::normal);
     request = 0;
     gfx_after_display_reset();
@@ -58,7 +59,7 @@ void app_centre_window_rect(int width, int height, int* x, int* y) {
 void app_switch_to_fullscreen() {
     if (g_windowed == 0) return;
     PlatLockGuard hold(g_display_lock);
-    g_mode_switch_pending = 1;
+    ++g_mode_switch_pending;  // its display change comes as a posted message
     plat_window_show(PlatShow::hide);
     gfx_before_display_reset();
     gfx_query_desktop_mode();
@@ -81,7 +82,7 @@ void app_switch_to_fullscreen() {
 void app_switch_to_windowed() {
     if (g_windowed != 0) return;
     PlatLockGuard hold(g_display_lock);
-    g_mode_switch_pending = 1;
+    ++g_mode_switch_pending;  // its display change comes as a posted message
     plat_window_show(PlatShow::hide);
     gfx_before_display_reset();
     if (!plat_set_fullscreen(false)) {
@@ -114,14 +115,19 @@ void app_display_mode_tick() {
     }
 }
 
+// A settle message of a switch that a later one has undone (Alt+Enter pressed
+// again within two ticks) leaves the window as the later switch placed it; it
+// still ends the request.
 void app_settle_fullscreen() {
-    place_popup_window();
+    if (g_windowed == 0) place_popup_window();
     g_fullscreen_request = 0;
 }
 
 void app_settle_windowed() {
-    place_captioned_window();
-    plat_window_to_foreground();
+    if (g_windowed != 0) {
+        place_captioned_window();
+        plat_window_to_foreground();
+    }
     g_windowed_request = 0;
 }
 

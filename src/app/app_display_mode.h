@@ -8,7 +8,10 @@
 
 // Touched only on the window thread.
 extern s32 g_windowed;                 // 1 windowed (at start), 0 full screen
-extern s32 g_mode_switch_pending;      // a switch's own display change has not been seen yet
+// The switches' own display changes not seen yet: each switch posts its own,
+// and a quick second switch (Alt+Enter repeating) can come before the first
+// one's message is served, so one flag would take the second for an outside change.
+extern s32 g_mode_switch_pending;
 extern s32 g_fullscreen_settle_ticks;  // timer ticks until WM_USER+3
 extern s32 g_windowed_settle_ticks;    // timer ticks until WM_USER+4
 // Read and written by the system menu on the game thread; every switch sets it.

@@ -18,6 +18,7 @@
 #include "gfx/gfx_render.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_glyph_cache.h"
+#include "plat_log.h"
 #include "plat_thread.h"
 #include "script/vm_interp.h"
 
@@ -103,6 +104,7 @@ void app_reset_run_state() {
     g_windowed_settle_ticks = 0;
     g_frame_count = 0;
     g_frame_deadline = 0;
+    app_forget_system_data();
 }
 
 namespace {
@@ -154,8 +156,8 @@ void on_close() {
 }
 
 void on_display_change(PlatWParam depth) {
-    if (g_mode_switch_pending != 0) {
-        g_mode_switch_pending = 0;  // the program's own switch
+    if (g_mode_switch_pending > 0) {
+        --g_mode_switch_pending;  // one of the program's own switches
         return;
     }
     if (g_windowed == 0) {
@@ -199,7 +201,11 @@ int app_disable_screen_saver() {
 int app_init() {
     // 1. Single instance: a second start raises the first one's window.
     if (!plat_instance_lock(kProductTitle)) {
-        plat_instance_raise_other(kProductTitle);
+        // The copy may run on another display: say why this start ends.
+        if (plat_instance_raise_other(kProductTitle))
+            plat_print("veltrane: another copy is running; it was brought to the front\n");
+        else
+            plat_print("veltrane: another copy is running (it did not answer)\n");
         return APP_INIT_ALREADY_RUNNING;
     }
     // 2. Operating-system version.
@@ -265,14 +271,19 @@ int app_init() {
 
 namespace {
 // The display went away: the settings are kept (the window position stays the
-// one of the last confirmed quit).
+// one of the last confirmed quit). Before the game thread has put the file's
+// values (or the defaults) into the records they hold nothing worth keeping,
+// and writing them would replace a good file: a start-up that fails writes none.
 void save_system_file_on_display_lost() {
+    if (!app_system_data_loaded()) return;
     g_config_record.windowed = g_windowed != 0 ? 1 : 0;
     app_write_system_file();
 }
 }  // namespace
 
 int app_run() {
+    // Before anything else, so that an end signal at any moment ends the run in order.
+    plat_take_process_signals();
     app_reset_run_state();
     plat_set_display_lost_handler(save_system_file_on_display_lost);
     g_display_lock = plat_lock_create();
@@ -285,7 +296,9 @@ int app_run() {
         join_font_thread();
         plat_lock_destroy(g_display_lock);
         g_display_lock = nullptr;
-        return 1;
+        // A start-up cut short by an end signal (a question it answered No) is
+        // the end that was asked for, not a failure.
+        return plat_end_requested() ? 0 : 1;
     }
     g_game_thread = plat_thread_start(vm_game_thread);
     if (g_game_thread != nullptr) plat_run_message_loop();
@@ -300,7 +313,7 @@ int app_run() {
 
 void app_shutdown() {
     g_config_record.windowed = g_windowed != 0 ? 1 : 0;
-    app_write_system_file();
+    if (app_system_data_loaded()) app_write_system_file();  // else the records hold no file's values
     vm_free_script();
     inp_release_directinput();
     snd_shutdown();

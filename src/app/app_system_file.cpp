@@ -1,6 +1,7 @@
 // The system file: the settings records, their defaults, and reading and writing them.
 #include "app/app_system_file.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "app/app_save_file.h"
@@ -14,6 +15,9 @@ SystemRecord g_system_record;
 const u16 g_volume_steps[kVolumeStepCount] = {0, 70, 90, 110, 127};
 
 namespace {
+
+// Set by the game thread, read by the window thread (also from the lost-display end).
+std::atomic<bool> g_system_data_loaded{false};
 
 constexpr int kSystemFileNumber = 0;
 
@@ -125,3 +129,7 @@ bool app_test_seen_bit(const u8* bitmap, int capacity_bits, int id) {
     if (id < 0 || id >= capacity_bits) return false;
     return (bitmap[id / 8] >> (id % 8)) & 1u;
 }
+
+void app_mark_system_data_loaded() { g_system_data_loaded.store(true, std::memory_order_release); }
+void app_forget_system_data() { g_system_data_loaded.store(false, std::memory_order_release); }
+bool app_system_data_loaded() { return g_system_data_loaded.load(std::memory_order_acquire); }

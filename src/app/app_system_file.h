@@ -108,6 +108,12 @@ void app_reset_settings();
 // steps to their defaults; the bitmaps and system variables are left alone.
 void app_apply_system_defaults();
 int app_read_system_file();   // 0 on success, -1 otherwise
+// Whether the records hold what the system file said (or the defaults where
+// it has nothing): set once the game thread has loaded them, cleared for a new
+// run. Until then the window thread does not write the file.
+void app_mark_system_data_loaded();
+void app_forget_system_data();
+bool app_system_data_loaded();
 int app_write_system_file();  // 0 on success, -1 otherwise (the previous file stays)
 
 // Seen bits: bit n is bit n % 8 (from the least significant) of byte n / 8.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat_file.h"
+#include "plat_log.h"
 #include "plat_font.h"
 #include "plat_log.h"
 
@@ -222,8 +223,10 @@ void txt_font_cache_thread() {
         if (font_ok) txt_render_all_glyphs();
         // Only a good font set-up is written: an empty font.bin would stick for good.
         bool written = font_ok && txt_write_font_cache(kFontCacheName) == 0;
-        if (!written && g_build.pages != nullptr)
+        if (!written && g_build.pages != nullptr) {
             g_pages_in_memory.assign(g_build.pages, g_build.pages + kFontCacheBytes);
+            if (font_ok) plat_print("font.bin could not be written: the glyphs are kept in memory for this run\n");
+        }
         txt_close_glyph_font();
     }
     g_font_ready.store(1, std::memory_order_release);

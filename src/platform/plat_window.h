@@ -147,6 +147,10 @@ bool plat_filesystem_is_cdrom(unsigned long magic);
 void plat_os_version(int* major, int* minor);
 
 // --- the end of the program ---
+// The first step of a run: takes the signals the program answers itself (the
+// end signals below, on the real backend), and lets a write past the
+// file-size limit fail like any short write instead of ending the program.
+void plat_take_process_signals();
 // SIGTERM, SIGINT and SIGHUP (on the real backend) end the program as a
 // confirmed quit does: the window procedure gets WM_CLOSE, and from then on
 // message boxes are not shown (an open one closes at once): boxes with OK

@@ -221,12 +221,13 @@ void draw_panel(const PanelState& p) {
     }
 }
 
-// Requests the display mode that group 0 now names; returns the delay.
+// Requests the display mode that group 0 now names; returns the delay. The
+// switch itself stores the mode it brought about, so a switch that failed
+// leaves the option showing the mode still in force (and a second press asks again).
 int apply_display_mode(int wanted) {
     if (wanted == g_settings_display_mode.load()) return 0;
     if (wanted == 1) app_request_fullscreen_and_wait();
     else app_request_windowed_and_wait();
-    g_settings_display_mode = wanted;
     return kInputDelay;
 }
 

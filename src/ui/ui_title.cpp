@@ -21,6 +21,7 @@ constexpr int kLoadFromTitleMode = 0;
 void ui_load_system_data() {
     app_apply_system_defaults();
     app_read_system_file();  // missing or unreadable: the defaults stay
+    app_mark_system_data_loaded();
     if (g_windowed == 0) vm_wait_frames(kFullScreenSettleFrames);
 }
 

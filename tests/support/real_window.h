@@ -181,6 +181,7 @@ protected:
     void start_session(const std::string& folder_name) {
         for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xwd"})
             if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (with_cookie_ && !on_path("xauth")) GTEST_SKIP() << "xauth is not installed";
         folder_ = fresh_temp_folder(folder_name);
         fs::create_directories(folder_ / "instance");
         ASSERT_NO_FATAL_FAILURE(start_xvfb());
@@ -194,9 +195,15 @@ protected:
         // -noreset: by default the server resets whenever its last client leaves, and a
         // program connecting during that reset (while the test's own probes come and
         // go) is turned away.
-        xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-retro",
-                       "-noreset"},
-                      {}, "", (folder_ / "xvfb.log").string(), fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp", "-retro", "-noreset"};
+        if (with_cookie_) {
+            // The server takes the cookie of its file whatever display the entry names.
+            const fs::path server_file = folder_ / "server.xauth";
+            ASSERT_TRUE(xauth_add(server_file, ":0"));
+            args.insert(args.end(), {"-auth", server_file.string()});
+        }
+        xvfb_ = spawn(args, {}, "", (folder_ / "xvfb.log").string(), fds[1]);
         close(fds[1]);
         ASSERT_GT(xvfb_, 0);
         std::string number;
@@ -211,7 +218,28 @@ protected:
         ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
         ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
         display_ = ":" + number;
+        if (with_cookie_) {
+            // The test's own tools (they inherit the environment) hold the cookie.
+            cookie_file_ = folder_ / ("tools" + number + ".xauth");
+            ASSERT_TRUE(xauth_add(cookie_file_, display_));
+            if (!saved_xauthority_) {
+                const char* old = std::getenv("XAUTHORITY");
+                saved_xauthority_ = old != nullptr ? old : "";
+            }
+            setenv("XAUTHORITY", cookie_file_.c_str(), 1);
+        }
         ASSERT_TRUE(own_server_answering());
+    }
+
+    // A server that lets in only clients holding its cookie: a program given a
+    // copy of the cookie file can no longer open connections once the copy is gone.
+    void start_session_with_cookie(const std::string& folder_name) {
+        with_cookie_ = true;
+        start_session(folder_name);
+    }
+
+    bool xauth_add(const fs::path& file, const std::string& display) {
+        return std::system(("xauth -q -f " + file.string() + " add " + display + " . " + kCookie + " 2>/dev/null").c_str()) == 0;
     }
 
     // Our Xvfb still runs, itself holds the listening socket of the display
@@ -242,6 +270,10 @@ protected:
     }
 
     void TearDown() override {
+        if (saved_xauthority_) {
+            if (saved_xauthority_->empty()) unsetenv("XAUTHORITY");
+            else setenv("XAUTHORITY", saved_xauthority_->c_str(), 1);
+        }
         for (pid_t pid : std::vector<pid_t>(players_))
             if (!wait_player(pid, std::chrono::milliseconds(0))) {
                 kill(pid, SIGKILL);
@@ -259,12 +291,15 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    // A program on the real backend in folder, its output in player.log.
-    pid_t start_program(const std::string& exe, const fs::path& folder) {
-        pid_t pid = spawn({exe},
-                          {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-                           "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(), "ASAN_OPTIONS=detect_leaks=0"},
-                          folder.string(), (folder_ / "player.log").string());
+    // A program on the real backend in folder, its output in player.log. Entries
+    // of env come first, so they win over the defaults (SDL_AUDIODRIVER=... among them).
+    pid_t start_program(const std::string& exe, const fs::path& folder, const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all_env(env);
+        for (std::string entry : {"DISPLAY=" + display_, std::string("SDL_AUDIODRIVER=dummy"),
+                                  "VELTRANE_INSTANCE_DIR=" + (folder_ / "instance").string(),
+                                  std::string("ASAN_OPTIONS=detect_leaks=0")})
+            all_env.push_back(entry);
+        pid_t pid = spawn({exe}, all_env, folder.string(), (folder_ / "player.log").string());
         players_.push_back(pid);
         return pid;
     }
@@ -337,6 +372,10 @@ protected:
         return win && win->width == w && win->height == h && win->x == x && win->y == y;
     }
 
+    static constexpr const char* kCookie = "5eb1c0de5eb1c0de5eb1c0de5eb1c0de";
+    bool with_cookie_ = false;
+    fs::path cookie_file_;  // the cookie for the display, once the server runs
+    std::optional<std::string> saved_xauthority_;
     fs::path folder_;
     std::string display_;
     pid_t xvfb_ = -1;

@@ -165,27 +165,50 @@ TEST_F(SystemMenu, OutOfRangeOptionsStillLightOneButton) {
     EXPECT_EQ(g_system_record.text_delay, 2) << "button 0, the slowest";
 }
 
-TEST_F(SystemMenu, FullScreenIsRequestedOnceAndThenReadsAsChosen) {
-    std::atomic<int> requests{0};
-    std::atomic<bool> done{false};
-    int delays[2] = {};
-    std::thread menu([&] {
-        inp_set_cursor_pos(400, 92);
-        delays[0] = step(0, INP_ENTER);
-        delays[1] = step(0);
-        done = true;
-    });
-    // Stands in for the window thread, which takes the request.
-    while (!done) {
-        if (g_fullscreen_request.exchange(0) == 1) ++requests;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// A click on "full screen", a plain step, the click again and a plain step. The stand-in
+// for the window thread takes each request and carries the switch out (storing
+// the mode, as a switch does) or finds it refused.
+TEST_F(SystemMenu, FullScreenIsRequestedOnceAndTheOptionShowsTheModeInForce) {
+    const struct {
+        bool switch_succeeds;
+        int requests;  // over the two clicks
+        int mode_after;
+    } cases[] = {
+        {true, 1, 1},   // the option then reads as chosen: the second click asks nothing
+        {false, 2, 0},  // refused: still windowed, and the second click asks again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switch_succeeds);
+        g_settings_display_mode = 0;
+        std::atomic<int> requests{0};
+        std::atomic<bool> done{false};
+        int delays[4] = {};
+        std::thread menu([&] {
+            inp_set_cursor_pos(400, 92);
+            delays[0] = step(0, INP_ENTER);
+            delays[1] = step(0);
+            delays[2] = step(0, INP_ENTER);
+            delays[3] = step(0);
+            done = true;
+        });
+        while (!done) {
+            if (g_fullscreen_request.load() == 1) {
+                ++requests;
+                if (c.switch_succeeds) g_settings_display_mode = 1;
+                g_fullscreen_request = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        menu.join();
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(g_settings_display_mode, c.mode_after);
+        EXPECT_EQ(delays[0], 10);
+        EXPECT_EQ(delays[1], 0);
+        EXPECT_EQ(delays[3], 0);
+        EXPECT_EQ(g_sprites[397].src_x, 112 * 1) << "full screen lit under the pointer";
+        EXPECT_EQ(g_sprites[396].src_x, c.mode_after == 0 ? 80 * 2 : 0) << "windowed selected while in force";
+        EXPECT_EQ(g_windowed_request, 0);
     }
-    menu.join();
-    EXPECT_EQ(requests, 1);
-    EXPECT_EQ(g_settings_display_mode, 1);
-    EXPECT_EQ(delays[0], 10);
-    EXPECT_EQ(g_sprites[397].src_x, 112 * 1) << "full screen lit under the pointer";
-    EXPECT_EQ(g_windowed_request, 0);
 }
 
 TEST_F(SystemMenu, EscapeOrARightClickCancels) {

@@ -47,6 +47,8 @@ void install_end_signals() {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
+void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
+
 int end_signal_fd() { return g_end_fd.load(); }
 
 void end_for_lost_display(const char* what) {

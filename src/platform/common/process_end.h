@@ -6,6 +6,9 @@ namespace core {
 
 // Installs the handlers of SIGTERM, SIGINT and SIGHUP (once).
 void install_end_signals();
+// A write past the file-size limit then fails as a short write (EFBIG)
+// instead of ending the process with SIGXFSZ.
+void ignore_file_size_signal();
 // A descriptor that becomes readable, and stays so, once an end signal came.
 int end_signal_fd();
 // Writes the one diagnostic line, runs the display-lost handler and ends the

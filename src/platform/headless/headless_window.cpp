@@ -9,6 +9,7 @@
 #include "plat_log.h"
 #include "plat_thread.h"
 #include "plat_window.h"
+#include "common/process_end.h"
 #include "common/startup_report.h"
 #include "common/window_core.h"
 #include "soft/soft_config.h"
@@ -288,6 +289,10 @@ void plat_instance_unlock() {
     std::lock_guard<std::mutex> hold(s.mutex);
     window().instance_locked = false;
 }
+
+// The headless runner is ended by its journal or its frame limit, not by end
+// signals: only the file-size limit is made a plain write failure.
+void plat_take_process_signals() { core::ignore_file_size_signal(); }
 
 bool plat_current_folder_on_cdrom() {
     auto& s = headless::state();

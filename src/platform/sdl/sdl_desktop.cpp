@@ -1,8 +1,15 @@
-// The desktop as SDL sees it, the screen saver, and the start-up checks.
+// The desktop as SDL sees it, the screen saver, the start-up checks and the
+// signals the program takes at its start.
 #include <sys/statfs.h>
 
+#include "common/process_end.h"
 #include "plat_window.h"
 #include "sdl_state.h"
+
+void plat_take_process_signals() {
+    core::install_end_signals();
+    core::ignore_file_size_signal();
+}
 
 int plat_desktop_depth() {
     if (!sdl::ensure_video()) return 32;  // window creation reports the missing display

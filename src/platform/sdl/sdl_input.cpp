@@ -16,6 +16,10 @@ namespace {
 
 SDL_GameController* g_pad = nullptr;
 
+// By the key's place, as the game's key codes are: whatever symbol a key
+// map gives it, the Enter key is never the game's while Alt is down.
+bool is_enter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
+
 s32 scale_axis(Sint16 v) {
     s32 scaled = static_cast<s32>(v) * 1000 / 32767;
     return scaled < -1000 ? -1000 : scaled > 1000 ? 1000 : scaled;
@@ -61,6 +65,16 @@ void input_handle_event(const SDL_Event& e) {
         case SDL_KEYUP: {
             u8 code = key_code(e.key.keysym.scancode);
             if (code == 0) return;
+            // Enter with Alt is the display toggle (WM_SYSKEYDOWN) and nothing
+            // else: the game never sees it go down. Alt as SDL knows it now
+            // counts too: when the window gets the focus back (a switch can take
+            // it for a moment) the keys still held come down again one by one,
+            // Enter before Alt. A repeat is no new press: an Enter held on after
+            // Alt was let go stays the toggle's.
+            if (e.type == SDL_KEYDOWN && e.key.repeat != 0) return;
+            if (e.type == SDL_KEYDOWN && is_enter(e.key.keysym.scancode) &&
+                ((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0)
+                return;
             std::lock_guard<std::mutex> hold(s.mutex);
             s.keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
             if (e.type == SDL_KEYDOWN) latch_key_down(s.pressed, code);

@@ -166,9 +166,12 @@ PlatAnswer show_box(const std::string& text, const std::string& caption, PlatBut
     if (pid > 0) answer = wait_box_process(pid, buttons);
     if (answer) return *answer;
     if (plat_end_requested()) return plat_answer_while_ending(buttons);
-    // No box possible: say it on the terminal and take the default button.
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return buttons == PlatButtons::yes_no ? PlatAnswer::yes : PlatAnswer::ok;
+    // No box possible: say it on the terminal. A question nobody saw is not
+    // agreed to (No); a notice or the quit prompt goes on as its OK would.
+    PlatAnswer unshown = buttons == PlatButtons::yes_no ? PlatAnswer::no : PlatAnswer::ok;
+    std::fprintf(stderr, "%s: %s (no box could be shown: taken as %s)\n", caption.c_str(), text.c_str(),
+                 unshown == PlatAnswer::no ? "No" : "OK");
+    return unshown;
 }
 
 }  // namespace

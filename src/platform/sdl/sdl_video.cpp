@@ -56,6 +56,12 @@ bool ensure_video() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // No pointer capture while a button is held: the game follows the pointer
+    // only over its window (a button held outside counts as up), and a capture
+    // lasts until the window thread reads the release, which it does not do
+    // while a message box is up: the box, opened by that very click, could not
+    // be clicked. The window system's own hold ends with the release itself.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The presenter suits a machine without a GPU: SDL's software renderer
     // straight into the window (no GL context, no probe for one at start).
     // SDL_RENDER_DRIVER in the environment still chooses another.

@@ -1,0 +1,159 @@
+// The real program while it starts: the display lost and an end signal before
+// start-up is over, under an X server of the test's own (Xvfb).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_system_file.h"
+#include "support/real_window.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace real_window;
+
+// With no sound device the start-up stops at its sound message box ("DirectSound",
+// then the question whether to go on without sound) until it is answered.
+const std::vector<std::string> kNoSoundDevice = {"SDL_AUDIODRIVER=no-such-driver"};
+
+class RealWindowStartup : public XvfbSession {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(start_session("veltrane_real_window_startup"));
+        if (IsSkipped()) return;
+        content_ = copy_demo_content(folder_);
+    }
+
+    fs::path system_file() const { return content_ / "save" / "save00.bin"; }
+
+    std::vector<char> read_file(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // A system file of a player who has played: read marks, the title's second
+    // page opened (system variable 1), quieter music, the movie mode 1.
+    std::vector<char> played_system_file() const {
+        ConfigRecord config{};
+        config.windowed = 1;
+        config.movie_mode = 1;
+        config.last_save_slot = 3;
+        SystemRecord record{};
+        record.text_delay = 2;
+        record.auto_wait = 1;
+        record.mark_chosen = record.mark_read = record.stop_at_unread = record.effects_on = 1;
+        record.window_alpha = record.page_alpha = 130;
+        record.bgm_volume = 90;
+        record.se_volume = record.voice_volume = 127;
+        record.bgm_on = record.se_on = record.voice_on = 1;
+        std::memset(record.message_seen, 0xFF, 200);
+        record.system_vars[1] = 1;
+        record.bgm_step = 2;
+        record.se_step = record.voice_step = 4;
+        std::vector<char> bytes(kSystemFileBytes);
+        std::memcpy(bytes.data(), &config, sizeof config);
+        std::memcpy(bytes.data() + sizeof config, &record, sizeof record);
+        return bytes;
+    }
+
+    // The system file of a first run: every default, the bitmaps and variables zero.
+    static std::vector<char> default_system_file() {
+        const ConfigRecord saved_config = g_config_record;
+        const SystemRecord saved_system = g_system_record;
+        app_reset_settings();
+        g_system_record = SystemRecord{};
+        app_apply_system_defaults();
+        std::vector<char> bytes(kSystemFileBytes);
+        std::memcpy(bytes.data(), &g_config_record, sizeof g_config_record);
+        std::memcpy(bytes.data() + sizeof g_config_record, &g_system_record, sizeof g_system_record);
+        g_config_record = saved_config;
+        g_system_record = saved_system;
+        return bytes;
+    }
+
+    std::string player_log() const {
+        std::ifstream in(folder_ / "player.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path content_;
+};
+
+// The X server is killed once the main window exists (start-up step 6) and the
+// start-up has not got past its sound box. The program says it lost the display
+// and ends with 1; the system file is the one it found: a played one is kept
+// byte for byte, and a first run writes none, or (once the game thread has set
+// the defaults) the defaults, never a zero record that the next start would
+// take over the defaults.
+TEST_F(RealWindowStartup, LostDisplayBeforeTheGameRunsKeepsTheSystemFile) {
+    for (bool played_before : {true, false}) {
+        SCOPED_TRACE(played_before ? "a played system file" : "a first run");
+        if (played_before) {
+            fs::create_directories(system_file().parent_path());
+            std::vector<char> bytes = played_system_file();
+            std::ofstream(system_file(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        } else {
+            std::error_code ignored;
+            fs::remove_all(content_ / "save", ignored);
+        }
+        const std::vector<char> before = played_before ? read_file(system_file()) : std::vector<char>();
+        pid_t player = start_program(VT_PLAYER_EXE, content_, kNoSoundDevice);
+        ASSERT_GT(player, 0);
+        ASSERT_TRUE(eventually([&] { return find_window(display_, "Veltrane").has_value(); }, std::chrono::seconds(30)))
+            << "the main window";
+        ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
+        wait_exit(xvfb_, std::chrono::seconds(10));
+        xvfb_ = -1;
+        EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1));
+        EXPECT_NE(player_log().find("display connection was lost"), std::string::npos) << player_log();
+        if (played_before) {
+            EXPECT_EQ(read_file(system_file()), before) << "the played system file changed";
+        } else if (fs::exists(system_file())) {
+            // Only a game thread that had set the defaults may have written it.
+            EXPECT_EQ(read_file(system_file()), default_system_file()) << "a first run's system file is not the defaults";
+        }
+        ASSERT_NO_FATAL_FAILURE(start_xvfb());  // a new server for the next case
+    }
+}
+
+// SIGTERM while the program starts ends it in order, with 0, as at any later
+// moment: at the very beginning (its single-instance lock just taken) and with
+// a start-up message box open (which closes with the program).
+TEST_F(RealWindowStartup, EndSignalDuringStartUpEndsInOrderWithZero) {
+    const fs::path lock = folder_ / "instance" / ("Veltrane-" + std::to_string(getuid()) + ".lock");
+    struct Moment {
+        const char* name;
+        std::vector<std::string> env;
+    };
+    const Moment moments[] = {{"at the start", {}}, {"with the sound box open", kNoSoundDevice}};
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        fs::remove(lock);
+        pid_t player = start_program(VT_PLAYER_EXE, content_, m.env);
+        ASSERT_GT(player, 0);
+        if (m.env.empty()) {
+            ASSERT_TRUE(eventually([&] { return fs::exists(lock); }, std::chrono::seconds(30))) << "the lock";
+        } else {
+            ASSERT_TRUE(eventually([&] { return find_window(display_, "DirectSound").has_value(); },
+                                   std::chrono::seconds(30)))
+                << "the start-up box";
+        }
+        ASSERT_EQ(kill(player, SIGTERM), 0);
+        EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(0)) << player_log();
+        EXPECT_FALSE(find_window(display_, "DirectSound").has_value()) << "the box went with the program";
+        EXPECT_FALSE(find_window(display_, "Sound").has_value());
+        EXPECT_EQ(player_log().find("terminate called"), std::string::npos) << player_log();
+    }
+}
+
+}  // namespace
