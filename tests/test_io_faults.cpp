@@ -2,13 +2,11 @@
 // full disk, a size limit that cuts a write short, and a writer killed at random
 // points. The file on disk is always the previous one or the whole new one.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,39 +21,13 @@
 #include "app/app_system_file.h"
 #include "gfx/txt_glyph_cache.h"
 #include "save_folder_fixture.h"
+#include "support/folder_rights.h"
 #include "support/run_process.h"
 #include "support/system_pictures_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Root writes into any folder; for the calling thread (capabilities are per thread,
-// and threads it starts inherit them) the rights that let it are set aside while
-// the guard lives, so a 0555 folder refuses writes as it does for a player.
-class FolderRightsDropped {
-public:
-    FolderRightsDropped() {
-        if (::geteuid() != 0) return;
-        header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct dropped[2];
-        std::memcpy(dropped, saved_, sizeof dropped);
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            dropped[cap / 32].effective &= ~(1u << (cap % 32));
-        active_ = ::syscall(SYS_capset, &header_, dropped) == 0;
-    }
-    ~FolderRightsDropped() {
-        if (active_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    FolderRightsDropped(const FolderRightsDropped&) = delete;
-    FolderRightsDropped& operator=(const FolderRightsDropped&) = delete;
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
 
 // A file size limit for the whole process while it lives: a write reaching it is
 // cut short and the next one fails (EFBIG), as on a disk that fills mid-write.
