@@ -20,6 +20,9 @@ SDL_GameController* g_pad = nullptr;
 // map gives it, the Enter key is never the game's while Alt is down.
 bool is_enter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
 
+// Events the window system brings together, in milliseconds apart at most.
+constexpr Uint32 kSameMomentMs = 1;
+
 s32 scale_axis(Sint16 v) {
     s32 scaled = static_cast<s32>(v) * 1000 / 32767;
     return scaled < -1000 ? -1000 : scaled > 1000 ? 1000 : scaled;
@@ -58,6 +61,19 @@ void refresh_pad() {
 
 }  // namespace
 
+bool is_alt_enter_down(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || !is_enter(e.key.keysym.scancode)) return false;
+    if (((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0) return true;
+    // When the window gets the keyboard back (a display switch maps it again)
+    // the keys still held come down again one by one in key-code order, Enter
+    // before Alt, at one time: such an Enter is Alt+Enter too.
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+    const bool alt = next.type == SDL_KEYDOWN &&
+                     (next.key.keysym.scancode == SDL_SCANCODE_LALT || next.key.keysym.scancode == SDL_SCANCODE_RALT);
+    return alt && next.key.timestamp - e.key.timestamp <= kSameMomentMs;
+}
+
 void input_handle_event(const SDL_Event& e) {
     auto& s = input();
     switch (e.type) {
@@ -66,15 +82,10 @@ void input_handle_event(const SDL_Event& e) {
             u8 code = key_code(e.key.keysym.scancode);
             if (code == 0) return;
             // Enter with Alt is the display toggle (WM_SYSKEYDOWN) and nothing
-            // else: the game never sees it go down. Alt as SDL knows it now
-            // counts too: when the window gets the focus back (a switch can take
-            // it for a moment) the keys still held come down again one by one,
-            // Enter before Alt. A repeat is no new press: an Enter held on after
-            // Alt was let go stays the toggle's.
+            // else: the game never sees it go down. A repeat is no new press:
+            // an Enter held on after Alt was let go stays the toggle's.
             if (e.type == SDL_KEYDOWN && e.key.repeat != 0) return;
-            if (e.type == SDL_KEYDOWN && is_enter(e.key.keysym.scancode) &&
-                ((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0)
-                return;
+            if (is_alt_enter_down(e)) return;
             std::lock_guard<std::mutex> hold(s.mutex);
             s.keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
             if (e.type == SDL_KEYDOWN) latch_key_down(s.pressed, code);

@@ -63,7 +63,7 @@ void handle_event(const SDL_Event& e) {
     switch (e.type) {
         case SDL_WINDOWEVENT: handle_window_event(e.window); break;
         case SDL_KEYDOWN:
-            if ((e.key.keysym.mod & KMOD_ALT) != 0)
+            if (sdl::is_alt_enter_down(e) || (e.key.keysym.mod & KMOD_ALT) != 0)
                 core::call_proc(PLAT_WM_SYSKEYDOWN, sdl::virtual_key(e.key.keysym.sym), 0);
             else core::call_proc(PLAT_WM_KEYDOWN, sdl::virtual_key(e.key.keysym.sym), 0);
             break;

@@ -77,6 +77,8 @@ InputShared& input();
 
 // Called by the event loop on the window thread.
 void input_handle_event(const SDL_Event& e);
+// A key-down of Enter (main or keypad) that comes with Alt: the display toggle.
+bool is_alt_enter_down(const SDL_Event& e);
 // The cursor position and buttons; pressed_button (SDL's number) is a press
 // that just came, latched for the game's next read.
 void input_refresh_mouse(int pressed_button = 0);
