@@ -282,53 +282,39 @@ int snd_is_channel_open(int channel) {
     return snd_ogg_stream_is_open(g_ogg_streams[channel]);
 }
 
-void snd_play_bgm(int number) {
-    snd_play_channel({kSoundBgm, FILE_BGM, RESOURCE_BGM, &g_system_record.bgm_on, &g_system_record.bgm_volume,
-                      &g_bgm_fade, &g_game_state.bgm_no, nullptr},
-                     number, 1);
+namespace {
+
+// The channels' routes: the BGM, each effect channel and the voice.
+PlayRoute bgm_route() {
+    return {kSoundBgm, FILE_BGM, RESOURCE_BGM, &g_system_record.bgm_on, &g_system_record.bgm_volume,
+            &g_bgm_fade, &g_game_state.bgm_no, nullptr};
 }
 
-void snd_play_bgm_quiet(int number) {
-    snd_play_channel({kSoundBgm, FILE_BGM, RESOURCE_BGM, &g_system_record.bgm_on, &g_system_record.bgm_volume,
-                      &g_bgm_fade, &g_game_state.bgm_no, nullptr},
-                     number, 1, true);
+PlayRoute voice_route() {
+    return {kSoundVoice, FILE_VOICE, RESOURCE_VOICE, &g_system_record.voice_on, &g_system_record.voice_volume,
+            nullptr, nullptr, nullptr};
 }
 
-void snd_play_bgm_once(int number) {
-    snd_play_channel({kSoundBgm, FILE_BGM, RESOURCE_BGM, &g_system_record.bgm_on, &g_system_record.bgm_volume,
-                      &g_bgm_fade, &g_game_state.bgm_no, nullptr},
-                     number, 0);
+PlayRoute se1_route() {
+    return {kSoundSe1, FILE_SE1, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
+            &g_se1_fade, &g_game_state.se1_no, &g_game_state.se1_loop};
 }
 
-void snd_play_voice(int number) {
-    snd_play_channel({kSoundVoice, FILE_VOICE, RESOURCE_VOICE, &g_system_record.voice_on,
-                      &g_system_record.voice_volume, nullptr, nullptr, nullptr},
-                     number, 0);
+PlayRoute se0_route() {
+    return {kSoundSe0, FILE_SE0, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
+            &g_se0_fade, &g_game_state.se0_no, &g_game_state.se0_loop};
 }
 
-void snd_play_se1(int number, int loop) {
-    snd_play_channel({kSoundSe1, FILE_SE1, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
-                      &g_se1_fade, &g_game_state.se1_no, &g_game_state.se1_loop},
-                     number, loop);
-}
+}  // namespace
 
-void snd_play_se1_quiet(int number, int loop) {
-    snd_play_channel({kSoundSe1, FILE_SE1, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
-                      &g_se1_fade, &g_game_state.se1_no, &g_game_state.se1_loop},
-                     number, loop, true);
-}
-
-void snd_play_se0(int number, int loop) {
-    snd_play_channel({kSoundSe0, FILE_SE0, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
-                      &g_se0_fade, &g_game_state.se0_no, &g_game_state.se0_loop},
-                     number, loop);
-}
-
-void snd_play_se0_quiet(int number, int loop) {
-    snd_play_channel({kSoundSe0, FILE_SE0, RESOURCE_SE, &g_system_record.se_on, &g_system_record.se_volume,
-                      &g_se0_fade, &g_game_state.se0_no, &g_game_state.se0_loop},
-                     number, loop, true);
-}
+void snd_play_bgm(int number) { snd_play_channel(bgm_route(), number, 1); }
+void snd_play_bgm_quiet(int number) { snd_play_channel(bgm_route(), number, 1, true); }
+void snd_play_bgm_once(int number) { snd_play_channel(bgm_route(), number, 0); }
+void snd_play_voice(int number) { snd_play_channel(voice_route(), number, 0); }
+void snd_play_se1(int number, int loop) { snd_play_channel(se1_route(), number, loop); }
+void snd_play_se1_quiet(int number, int loop) { snd_play_channel(se1_route(), number, loop, true); }
+void snd_play_se0(int number, int loop) { snd_play_channel(se0_route(), number, loop); }
+void snd_play_se0_quiet(int number, int loop) { snd_play_channel(se0_route(), number, loop, true); }
 
 void snd_stop_bgm() {
     if (!snd_available()) return;

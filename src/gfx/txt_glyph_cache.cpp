@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "plat_file.h"
-#include "plat_log.h"
 #include "plat_font.h"
 #include "plat_log.h"
 

@@ -79,6 +79,11 @@ std::vector<HeadlessMessageBox> headless_message_boxes() {
     return s.boxes;
 }
 
+namespace {
+// Called with the state's lock held.
+bool past_frame_limit(const headless::State& s, u32 frame) { return s.config.frame_limit != 0 && frame > s.config.frame_limit; }
+}  // namespace
+
 void headless_begin_frame() {
     auto& s = state();
     u32 frame = s.frames.fetch_add(1) + 1;
@@ -86,7 +91,7 @@ void headless_begin_frame() {
     bool quit = false;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        if (s.config.frame_limit != 0 && frame > s.config.frame_limit) {
+        if (past_frame_limit(s, frame)) {
             quit = true;
         } else {
             auto& events = s.config.events;
@@ -109,7 +114,7 @@ void plat_clock_thread_busy() {
     bool quit = false;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        quit = s.config.frame_limit != 0 && frame > s.config.frame_limit;
+        quit = past_frame_limit(s, frame);
     }
     if (quit && plat_window_close_enabled()) headless::request_close_and_wait();
 }
