@@ -2,6 +2,7 @@
 // 640x480 frame coordinates, and the first game controller.
 #include <cstring>
 
+#include "sdl_key_repeat.h"
 #include "sdl_state.h"
 
 namespace sdl {
@@ -20,8 +21,33 @@ SDL_GameController* g_pad = nullptr;
 // map gives it, the Enter key is never the game's while Alt is down.
 bool is_enter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
 
-// Events the window system brings together, in milliseconds apart at most.
-constexpr Uint32 kSameMomentMs = 1;
+// Keys whose release was the first half of a key repeat: their next press is
+// the second half (window thread only).
+bool g_repeat_press_due[SDL_NUM_SCANCODES] = {};
+
+// Whether this release of a key is one half of the key repeating (see
+// release_is_repeat): the queued key events are looked at, not taken.
+bool release_is_repeat(const SDL_KeyboardEvent& released) {
+    SDL_Event queued[32];
+    int count = SDL_PeepEvents(queued, static_cast<int>(std::size(queued)), SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+    KeyEvent later[std::size(queued)];
+    for (int i = 0; i < count; ++i)
+        later[i] = {queued[i].type == SDL_KEYDOWN, queued[i].key.keysym.scancode, queued[i].key.timestamp};
+    return release_is_repeat(released.keysym.scancode, released.timestamp,
+                             std::span<const KeyEvent>(later, static_cast<size_t>(count < 0 ? 0 : count)));
+}
+
+// A key repeat is no new press, and its two halves change nothing: the key
+// stays held. Marks the release half so that its press is known as well.
+bool is_key_repeat(const SDL_KeyboardEvent& e) {
+    if (e.type == SDL_KEYDOWN && e.repeat != 0) return true;
+    const SDL_Scancode key = e.keysym.scancode;
+    if (key < 0 || key >= SDL_NUM_SCANCODES) return false;
+    if (e.type == SDL_KEYUP) return g_repeat_press_due[key] = release_is_repeat(e);
+    if (!g_repeat_press_due[key]) return false;
+    g_repeat_press_due[key] = false;
+    return true;
+}
 
 s32 scale_axis(Sint16 v) {
     s32 scaled = static_cast<s32>(v) * 1000 / 32767;
@@ -84,7 +110,7 @@ void input_handle_event(const SDL_Event& e) {
             // Enter with Alt is the display toggle (WM_SYSKEYDOWN) and nothing
             // else: the game never sees it go down. A repeat is no new press:
             // an Enter held on after Alt was let go stays the toggle's.
-            if (e.type == SDL_KEYDOWN && e.key.repeat != 0) return;
+            if (is_key_repeat(e.key)) return;
             if (is_alt_enter_down(e)) return;
             std::lock_guard<std::mutex> hold(s.mutex);
             s.keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
