@@ -1,6 +1,9 @@
 // SDL input: the keyboard state by key code, the cursor and its buttons in
 // 640x480 frame coordinates, and the first game controller.
+#include <SDL_syswm.h>
+
 #include <cstring>
+#include <optional>
 
 #include "sdl_key_repeat.h"
 #include "sdl_state.h"
@@ -49,6 +52,23 @@ bool is_key_repeat(const SDL_KeyboardEvent& e) {
     return true;
 }
 
+// Whether Alt was down, as the window system knew it, at the key press that
+// the next key-down reports. Unknown for a press SDL brings down itself (its
+// key state set in line with the keyboard when the window gets it back, with
+// no event of the window system's own) and where the window system does not say.
+std::optional<bool> g_alt_at_press;
+
+// Every event of the window system's own comes just before what SDL makes of it.
+void note_window_system_event(const SDL_SysWMmsg& msg) {
+    g_alt_at_press.reset();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress)
+        g_alt_at_press = (msg.msg.x11.event.xkey.state & Mod1Mask) != 0;
+#else
+    (void)msg;
+#endif
+}
+
 s32 scale_axis(Sint16 v) {
     s32 scaled = static_cast<s32>(v) * 1000 / 32767;
     return scaled < -1000 ? -1000 : scaled > 1000 ? 1000 : scaled;
@@ -89,6 +109,11 @@ void refresh_pad() {
 
 bool is_alt_enter_down(const SDL_Event& e) {
     if (e.type != SDL_KEYDOWN || !is_enter(e.key.keysym.scancode)) return false;
+    // The window system's word first: when SDL sets its key state in line
+    // with the keyboard, it does so from the keyboard as it is now, ahead of
+    // key events still queued, and its Alt can be let go before an Enter that
+    // was pressed with it.
+    if (g_alt_at_press.value_or(false)) return true;
     if (((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0) return true;
     // When the window gets the keyboard back (a display switch maps it again)
     // the keys still held come down again one by one in key-code order, Enter
@@ -103,6 +128,9 @@ bool is_alt_enter_down(const SDL_Event& e) {
 void input_handle_event(const SDL_Event& e) {
     auto& s = input();
     switch (e.type) {
+        case SDL_SYSWMEVENT:
+            if (e.syswm.msg != nullptr) note_window_system_event(*e.syswm.msg);
+            return;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             u8 code = key_code(e.key.keysym.scancode);

@@ -84,6 +84,8 @@ bool ensure_video() {
         return false;
     }
     g_wake_event = SDL_RegisterEvents(1);
+    // The window system's own events tell the modifiers held at each key press.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     g_video_ready = true;
     watch_display();
     return true;
