@@ -167,8 +167,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "veltrane_headless: cannot write %s\n", wav_path.c_str());
         return 2;
     }
-    for (const HeadlessFrameDump& dump : headless_missing_frame_dumps())
-        std::fprintf(stderr, "veltrane_headless: frame %u was not presented; %s not written\n", dump.frame,
-                     dump.path.c_str());
+    for (const HeadlessFrameDump& dump : headless_missing_frame_dumps()) {
+        if (!dump.write_error.empty())
+            std::fprintf(stderr, "veltrane_headless: frame %u was shown, but %s could not be written: %s\n",
+                         dump.frame, dump.path.c_str(), dump.write_error.c_str());
+        else
+            std::fprintf(stderr, "veltrane_headless: frame %u was not presented; %s not written\n", dump.frame,
+                         dump.path.c_str());
+    }
     return result;
 }

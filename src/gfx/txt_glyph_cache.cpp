@@ -1,6 +1,7 @@
 // Building font.bin: every JIS X 0208 glyph rendered once into 89 pages of 24x24 cells.
 #include "gfx/txt_glyph_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -96,7 +97,6 @@ int txt_open_glyph_font(int font_index, int height, int weight) {
         face = reinterpret_cast<const char*>(g_build.font_list + static_cast<size_t>(font_index) * kFontSlotBytes);
     g_build.font = plat_font_open(face, height, weight);
     if (g_build.font == nullptr) return 3;
-    plat_printf("%s%s (%s)\n", kFontCacheSourceLine, plat_font_full_name(g_build.font), plat_font_file(g_build.font));
     plat_font_metrics(g_build.font, &g_build.metrics);
     return 0;
 }
@@ -141,13 +141,20 @@ void txt_render_glyph(int page, u16 sjis_code, int cell_x, int cell_y) {
         }
 }
 
+namespace {
+
+// Renders glyph i (0 to 8835) into its page and cell.
+void render_glyph_at_index(int i) {
+    int row = 0x21 + i / 94, col = 0x21 + i % 94;
+    int cell = i % 100;
+    txt_render_glyph(i / 100, txt_jis_to_sjis(static_cast<u16>(row * 256 + col)), cell % 10 * kGlyphCell,
+                     cell / 10 * kGlyphCell);
+}
+
+}  // namespace
+
 bool txt_render_all_glyphs() {
-    for (int i = 0; i < kGlyphCount; ++i) {
-        int row = 0x21 + i / 94, col = 0x21 + i % 94;
-        int cell = i % 100;
-        txt_render_glyph(i / 100, txt_jis_to_sjis(static_cast<u16>(row * 256 + col)), cell % 10 * kGlyphCell,
-                         cell / 10 * kGlyphCell);
-    }
+    for (int i = 0; i < kGlyphCount; ++i) render_glyph_at_index(i);
     return true;
 }
 
@@ -180,34 +187,77 @@ const u8* txt_font_pages_in_memory() { return g_pages_in_memory.empty() ? nullpt
 
 namespace {
 
-// Hiragana "あ" (JIS row 0x24, column 0x22): every Japanese font draws it.
-constexpr int kProbeGlyph = (0x24 - 0x21) * 94 + (0x22 - 0x21);
+// The pages an existing font.bin is compared on with the font that would draw
+// it now: punctuation and symbols; full-width digits, letters and the first
+// hiragana; the first kanji. A cache drawn from another font (the boxes of a
+// font without Japanese, among them), or damaged, differs on them.
+constexpr int kProbePages[] = {0, 2, 14};
 
-// True when the probe glyph's cell holds ink: a cache built without a
-// Japanese font, or a damaged one, shows no text and is built again.
-bool probe_glyph_drawn(PlatFile* file) {
-    const int page = kProbeGlyph / 100, cell = kProbeGlyph % 100;
-    const int cell_x = cell % 10 * kGlyphCell, cell_y = cell / 10 * kGlyphCell;
-    u8 row[kGlyphCell * 4];
-    for (int y = 0; y < kGlyphCell; ++y) {
-        const u64 offset = static_cast<u64>(page) * kGlyphPageBytes +
-                           (static_cast<u64>(cell_y + y) * kGlyphPageSide + static_cast<u64>(cell_x)) * 4;
-        if (!plat_file_seek(file, offset) || !plat_file_read(file, row, sizeof row)) return false;
-        for (int x = 0; x < kGlyphCell; ++x)
-            if (row[x * 4 + 3] != 0) return true;
-    }
-    return false;
+// Draws one page afresh into the page image, its glyphs in the order of the
+// whole build, so that a glyph reaching into a neighbour's cell lands as it does there.
+void render_page(int page) {
+    const int end = std::min(page * 100 + 100, kGlyphCount);
+    for (int i = page * 100; i < end; ++i) render_glyph_at_index(i);
 }
 
-// An existing font.bin is used when it holds exactly the 89 pages and its probe glyph is drawn.
-bool font_cache_usable() {
+bool probe_pages_match(PlatFile* file) {
+    std::vector<u8> stored(kGlyphPageBytes);
+    for (int page : kProbePages) {
+        const u64 offset = static_cast<u64>(page) * kGlyphPageBytes;
+        if (!plat_file_seek(file, offset) || !plat_file_read(file, stored.data(), stored.size())) return false;
+        u8* drawn = g_build.pages + offset;
+        std::memset(drawn, 0, kGlyphPageBytes);
+        render_page(page);
+        bool same = std::memcmp(stored.data(), drawn, kGlyphPageBytes) == 0;
+        std::memset(drawn, 0, kGlyphPageBytes);  // the build starts from empty pages
+        if (!same) return false;
+    }
+    return true;
+}
+
+// Whether font.bin is to be built: it is missing, its size is wrong, or its
+// probe pages differ from what the font draws now; each rebuild says why. With
+// no font to draw from, a whole font.bin is kept as it stands.
+bool font_cache_needs_build(bool font_ok) {
     PlatFile* file = plat_file_open(kFontCacheName, PlatOpen::read);
-    if (file == nullptr) return false;
-    bool whole = plat_file_size(file) == kFontCacheBytes;
-    bool drawn = whole && probe_glyph_drawn(file);
+    if (file == nullptr) return true;
+    const s64 size = plat_file_size(file);
+    bool build = true;
+    if (size != kFontCacheBytes) {
+        if (font_ok) plat_printf("%s%lld\n", kFontCacheSizeLine, static_cast<long long>(size));
+    } else if (!font_ok) {
+        build = false;
+    } else {
+        build = !probe_pages_match(file);
+        if (build) plat_print(kFontCacheUnlikeLine);
+    }
     plat_file_close(file);
-    if (whole && !drawn) plat_print(kFontCacheEmptyLine);
-    return drawn;
+    return build;
+}
+
+// One line for a machine without a Japanese font: the face the boxes come
+// from, or that there is none at all.
+void say_no_japanese_font(bool font_ok) {
+    if (font_ok)
+        plat_printf("%s%s (%s)%s", kBoxesOnlyFontLine, plat_font_full_name(g_build.font), plat_font_file(g_build.font),
+                    kInstallJapaneseFont);
+    else
+        plat_print(kNoJapaneseFontLine);
+}
+
+void build_font_cache(bool font_ok) {
+    if (font_ok) {
+        if (g_build.font_count > 0)
+            plat_printf("%s%s (%s)\n", kFontCacheSourceLine, plat_font_full_name(g_build.font),
+                        plat_font_file(g_build.font));
+        txt_render_all_glyphs();
+    }
+    // Only a good font set-up is written: an empty font.bin would stick for good.
+    bool written = font_ok && txt_write_font_cache(kFontCacheName) == 0;
+    if (!written && g_build.pages != nullptr) {
+        g_pages_in_memory.assign(g_build.pages, g_build.pages + kFontCacheBytes);
+        if (font_ok) plat_print("font.bin could not be written: the glyphs are kept in memory for this run\n");
+    }
 }
 
 }  // namespace
@@ -215,19 +265,15 @@ bool font_cache_usable() {
 void txt_font_cache_thread() {
     g_font_ready.store(0, std::memory_order_release);
     g_pages_in_memory.clear();
-    if (!font_cache_usable()) {
-        txt_prepare_font_list();
-        if (g_build.font_count == 0) plat_print(kNoJapaneseFontLine);
-        bool font_ok = g_build.pages != nullptr && txt_open_glyph_font(0, 24, 400) == 0;
-        if (font_ok) txt_render_all_glyphs();
-        // Only a good font set-up is written: an empty font.bin would stick for good.
-        bool written = font_ok && txt_write_font_cache(kFontCacheName) == 0;
-        if (!written && g_build.pages != nullptr) {
-            g_pages_in_memory.assign(g_build.pages, g_build.pages + kFontCacheBytes);
-            if (font_ok) plat_print("font.bin could not be written: the glyphs are kept in memory for this run\n");
-        }
-        txt_close_glyph_font();
-    }
+    // The font that would draw the cache now is opened on every start: an
+    // existing font.bin is checked against it.
+    txt_prepare_font_list();
+    const bool font_ok = g_build.pages != nullptr && txt_open_glyph_font(0, 24, 400) == 0;
+    const bool build = font_cache_needs_build(font_ok);
+    // A kept cache drawn from a non-Japanese face is boxes too: said on every start.
+    if (g_build.font_count == 0 && (font_ok || build)) say_no_japanese_font(font_ok);
+    if (build) build_font_cache(font_ok);
+    txt_close_glyph_font();
     g_font_ready.store(1, std::memory_order_release);
     g_font_ready.notify_all();
 }

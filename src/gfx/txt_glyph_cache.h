@@ -16,12 +16,18 @@ constexpr int kFontSlotBytes = 256;            // one font-list slot; its first 
 constexpr char kFontCacheName[] = "font.bin";
 
 // Lines of the build: the face the glyphs are drawn from (followed by its name
-// and file), no Japanese font at all, and a font.bin that holds no glyphs.
+// and file); no Japanese font, with the face the boxes come from (followed by
+// its name and file and kInstallJapaneseFont) or with no font at all; and why
+// an existing font.bin is built again (said before the face line of the build):
+// its size (followed by the size found), or glyphs unlike those the font draws now.
 constexpr char kFontCacheSourceLine[] = "font.bin: glyphs drawn from ";
+constexpr char kInstallJapaneseFont[] = "; install fonts-ipafont-gothic (or fonts-noto-cjk)\n";
+constexpr char kBoxesOnlyFontLine[] = "font.bin: no Japanese font is installed, so the text shows as boxes drawn from ";
 constexpr char kNoJapaneseFontLine[] =
     "font.bin: no Japanese font is installed, so no text can be shown; install fonts-ipafont-gothic "
     "(or fonts-noto-cjk)\n";
-constexpr char kFontCacheEmptyLine[] = "font.bin holds no glyphs; it is built again\n";
+constexpr char kFontCacheSizeLine[] = "font.bin is built again: it is not 23330816 bytes long but ";
+constexpr char kFontCacheUnlikeLine[] = "font.bin is built again: its glyphs are not those the font draws now\n";
 
 struct PlatTexture;
 

@@ -2,6 +2,7 @@
 // into SDL's disk driver, which writes what the device would hear.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,35 @@ TEST(SdlSoundOutput, PlaysAStreamIntoTheDiskDriver) {
     std::vector<s16> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
     EXPECT_GT(rms(samples, 0, samples.size() / 2, 0), 3000.0);
+}
+
+// No sound device: the output does not open, and one line says why, with SDL's
+// own reason, before the start-up shows its boxes.
+TEST(SdlSoundOutput, NoDeviceIsSaidInOneLineWithSdlsReason) {
+    const std::string missing = testing::TempDir() + "vt_no_such_folder_" + std::to_string(::getpid()) + "/out.raw";
+    struct Case {
+        const char* name;
+        const char* driver;
+        std::string expected;  // in the line: what failed and SDL's words about it
+    } cases[] = {
+        {"a driver SDL does not have", "no-such-driver", "no sound: cannot start SDL's sound: "},
+        {"a device that cannot be opened", "disk", "no sound: cannot open the sound device (SDL audio driver disk): "},
+    };
+    setenv("SDL_DISKAUDIOFILE", missing.c_str(), 1);
+    for (const Case& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        testing::internal::CaptureStderr();
+        bool opened = sdl_sound_output_open(44100, 2);
+        std::string said = testing::internal::GetCapturedStderr();
+        sdl_sound_output_close();
+        EXPECT_FALSE(opened) << c.name;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+        size_t at = said.find(c.expected);
+        ASSERT_NE(at, std::string::npos) << c.name << ": " << said;
+        EXPECT_GT(said.size(), at + c.expected.size() + 1) << c.name << ": SDL's reason is missing: " << said;
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,9 @@
 #include "gfx/txt_layout.h"
 #include "plat_file.h"
 #include "plat_font.h"
+#include "support/only_font.h"
+#include "support/run_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -175,25 +179,61 @@ TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
     std::filesystem::remove_all(folder);
 }
 
-// A font.bin of the right size is checked for a glyph every Japanese font has
-// ("あ"): one without it (zero-filled, or built without a Japanese font) is
-// built again with a line; one with it is used as it stands.
-TEST_F(GlyphCacheBuild, CacheWithoutItsProbeGlyphIsRebuiltWithALine) {
+// font.bin as a first run of the program draws it when its only font is the
+// file of that name under /usr/share/fonts (a fontconfig configuration of its
+// own); empty when that font is not installed.
+std::vector<u8> cache_drawn_only_from(const std::string& font_file) {
+    namespace fs = std::filesystem;
+    const fs::path font = installed_font_file(font_file);
+    if (font.empty()) return {};
+    fs::path folder = fresh_temp_folder("vt_font_only");
+    const fs::path conf = write_only_font_config(folder, font), game = folder / "game";
+    fs::create_directories(game);
+    ProcessResult run = run_process("env FONTCONFIG_FILE=" + shell_quote(conf.string()) + " " +
+                                        shell_quote(VT_HEADLESS_EXE) + " --frames 1 " + shell_quote(game.string()),
+                                    true);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::vector<u8> cache;
+    EXPECT_TRUE(plat_read_all((game / "font.bin").string(), cache)) << font_file << ": " << run.output;
+    fs::remove_all(folder);
+    return cache;
+}
+
+// An existing font.bin is compared with what the font that would draw it now
+// (the suite's IPAGothic) draws: one drawn from another font, the boxes of a
+// font without Japanese among them, or damaged, or of a wrong size, is built
+// again, the reason said in one line before the line naming the font; one that
+// matches is used as it stands, without a word.
+TEST_F(GlyphCacheBuild, CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason) {
     ASSERT_TRUE(read_ok_);
-    const int probe = glyph_of(0x82A0);
-    std::vector<u8> only_probe(kFontCacheBytes, 0);
-    const size_t page_start = static_cast<size_t>(probe / 100) * kGlyphPageBytes;
-    std::memcpy(only_probe.data() + page_start, pages_.data() + page_start, kGlyphPageBytes);
+    PlatFont* font = plat_font_open(nullptr, 24, 400);
+    ASSERT_NE(font, nullptr);
+    const std::string source_line = std::string(kFontCacheSourceLine) + "IPAGothic (" + plat_font_file(font) + ")\n";
+    plat_font_close(font);
+    std::vector<u8> longer = pages_;
+    longer.push_back(0);
+    std::vector<u8> marked = pages_;  // a page that is not compared: the cache is taken as a whole
+    marked[static_cast<size_t>(50) * kGlyphPageBytes + 5 * 4 + 3] ^= 0x55;
     struct Case {
         const char* name;
         std::vector<u8> cache;
-        bool rebuilt;
+        std::string reason;  // the line said before the rebuild; empty: kept as it stands
     } cases[] = {
-        {"zero-filled", std::vector<u8>(kFontCacheBytes, 0), true},
-        {"only the probe glyph's page drawn", only_probe, false},
+        {"zero-filled", std::vector<u8>(kFontCacheBytes, 0), kFontCacheUnlikeLine},
+        {"0xFF bytes", std::vector<u8>(kFontCacheBytes, 0xFF), kFontCacheUnlikeLine},
+        {"boxes drawn from a font without Japanese", cache_drawn_only_from("DejaVuSans.ttf"), kFontCacheUnlikeLine},
+        {"drawn from another Japanese font", cache_drawn_only_from("ipagp.ttf"), kFontCacheUnlikeLine},
+        {"5 bytes", std::vector<u8>(5, 'x'), std::string(kFontCacheSizeLine) + "5\n"},
+        {"a byte too many", longer, std::string(kFontCacheSizeLine) + "23330817\n"},
+        {"drawn from the font now", marked, ""},
     };
-    std::string folder = testing::TempDir() + "veltrane_font_probe_" + std::to_string(::getpid());
+    std::string folder = testing::TempDir() + "veltrane_font_check_" + std::to_string(::getpid());
     for (const Case& c : cases) {
+        if (c.cache.empty()) {
+            std::printf("[ skipped row ] %s: the font is not installed\n", c.name);
+            continue;
+        }
+        EXPECT_NE(c.cache, pages_) << c.name << ": the row must not be the cache it becomes";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         plat_set_game_folder(folder);
@@ -201,12 +241,15 @@ TEST_F(GlyphCacheBuild, CacheWithoutItsProbeGlyphIsRebuiltWithALine) {
         testing::internal::CaptureStdout();
         txt_font_cache_thread();
         std::string output = testing::internal::GetCapturedStdout();
-        std::vector<u8> after(kFontCacheBytes);
-        ASSERT_EQ(txt_read_font_cache(after.data()), 1) << c.name;
-        EXPECT_GT(cell_coverage(after.data(), probe).sum, 0) << c.name;
-        EXPECT_EQ(after == pages_, c.rebuilt) << c.name;
-        EXPECT_EQ(after == c.cache, !c.rebuilt) << c.name;
-        EXPECT_EQ(output.find(kFontCacheEmptyLine) != std::string::npos, c.rebuilt) << c.name << ": " << output;
+        std::vector<u8> after;
+        ASSERT_TRUE(plat_read_all(folder + "/font.bin", after)) << c.name;
+        if (c.reason.empty()) {
+            EXPECT_EQ(output, "") << c.name;
+            EXPECT_TRUE(after == c.cache) << c.name << ": a matching cache is kept";
+        } else {
+            EXPECT_EQ(output, c.reason + source_line) << c.name;
+            EXPECT_TRUE(after == pages_) << c.name << ": built again from the font";
+        }
     }
     plat_set_game_folder("");
     std::filesystem::remove_all(folder);

@@ -10,6 +10,7 @@
 
 #include "common/font_order.h"
 #include "gfx/txt_glyph_cache.h"
+#include "support/only_font.h"
 #include "support/run_process.h"
 #include "support/suite_fonts.h"
 #include "support/temp_folder.h"
@@ -93,6 +94,23 @@ TEST(FontChoice, NoFontAtAllSaysWhatToInstallAndTheGameGoesOn) {
     EXPECT_NE(at, std::string::npos) << output;
     EXPECT_EQ(output.find(kNoJapaneseFontLine, at + 1), std::string::npos) << "said once";
     EXPECT_NE(output.find("fonts-ipafont-gothic"), std::string::npos);
+}
+
+// With a font that has no Japanese (DejaVu Sans) as the only font, the glyphs
+// are its boxes: one line says so, names it and the package to install.
+TEST(FontChoice, OnlyAFontWithoutJapaneseIsSaidInOneLine) {
+    const fs::path font = installed_font_file("DejaVuSans.ttf");
+    if (font.empty()) GTEST_SKIP() << "needs DejaVu Sans (fonts-dejavu-core)";
+    fs::path folder = fresh_temp_folder("vt_font_choice_boxes_conf");
+    std::string output =
+        first_run_output("env FONTCONFIG_FILE=" + shell_quote(write_only_font_config(folder, font).string()) + " ", "boxes");
+    fs::remove_all(folder);
+    const std::string line = std::string(kBoxesOnlyFontLine) + "DejaVu Sans (" + font.string() + ")" + kInstallJapaneseFont;
+    size_t at = output.find(line);
+    EXPECT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "said once";
+    EXPECT_EQ(output.find(kNoJapaneseFontLine), std::string::npos) << output;
+    EXPECT_EQ(output.find(kFontCacheSourceLine), std::string::npos) << "one line, not two: " << output;
 }
 
 }  // namespace

@@ -68,6 +68,21 @@ TEST(HeadlessFrameDump, RunnerWritesTheFramesOfTheGivenSteps) {
     EXPECT_NE(r.output.find("frame 40 was not presented"), std::string::npos) << r.output;
 }
 
+// Under a file-size limit of 0 every write fails: the frame is shown, and the
+// runner says its file could not be written (not that the frame never came).
+TEST(HeadlessFrameDump, RunnerSaysAFrameShownButNotWrittenCouldNotBeWritten) {
+    fs::path dir = make_folder("limit");
+    ProcessResult r = run_process("ulimit -f 0 && " + shell_quote(VT_HEADLESS_EXE) + " --frames 3 --dump-frame 2:" +
+                                      shell_quote((dir / "a.png").string()) + " " + shell_quote(dir.string()),
+                                  true);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("frame 2 was shown, but " + (dir / "a.png").string() + " could not be written: "),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("was not presented"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "a.png")) << "no part of the file is left";
+}
+
 TEST(HeadlessFrameDump, RunnerRejectsMalformedDumps) {
     fs::path dir = make_folder("bad");
     std::string runner = shell_quote(VT_HEADLESS_EXE);

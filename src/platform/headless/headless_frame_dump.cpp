@@ -1,7 +1,9 @@
 // Frame dumps of the headless runner: frames shown in the window written as PNG files.
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "testing/plat_headless.h"
@@ -20,8 +22,13 @@ u32 g_presented = 0;
 void write_dumps(u32 frame, const u32* argb, bool only_unwritten) {
     for (size_t i = 0; i < g_dumps.size(); ++i) {
         if (g_dumps[i].frame != frame || (only_unwritten && g_written[i])) continue;
-        if (headless_write_png(g_dumps[i].path, argb, PLAT_FRAME_WIDTH, PLAT_FRAME_HEIGHT)) g_written[i] = true;
-        else std::fprintf(stderr, "veltrane_headless: cannot write %s\n", g_dumps[i].path.c_str());
+        if (headless_write_png(g_dumps[i].path, argb, PLAT_FRAME_WIDTH, PLAT_FRAME_HEIGHT)) {
+            g_written[i] = true;
+            g_dumps[i].write_error.clear();
+        } else {
+            // Said once at the end: a later present of the same step may still write it.
+            g_dumps[i].write_error = std::strerror(errno);
+        }
     }
 }
 
@@ -67,16 +74,31 @@ u32 headless_presented_count() {
     return g_presented;
 }
 
+namespace {
+
+// Closes and removes a file whose write failed, keeping the errno of the failure.
+bool drop_broken_file(FILE* file, const std::string& path) {
+    int error = errno != 0 ? errno : EIO;
+    std::fclose(file);
+    std::remove(path.c_str());
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
 bool headless_write_png(const std::string& path, const u32* argb, int width, int height) {
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);  // before setjmp: no object is skipped
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
+    errno = 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        int error = errno;
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
+        errno = error;
+        return drop_broken_file(file, path);
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -93,5 +115,10 @@ bool headless_write_png(const std::string& path, const u32* argb, int width, int
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    if (std::fflush(file) != 0 || std::ferror(file) != 0) return drop_broken_file(file, path);
+    if (std::fclose(file) == 0) return true;
+    int error = errno;
+    std::remove(path.c_str());
+    errno = error;
+    return false;
 }

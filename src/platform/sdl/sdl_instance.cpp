@@ -4,14 +4,18 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plat_window.h"
 #include "sdl_state.h"
@@ -26,13 +30,43 @@ std::thread* g_listener = nullptr;
 std::atomic<bool> g_stop{false};
 std::string g_socket_path;
 
-// $VELTRANE_INSTANCE_DIR (tests), else the user's runtime folder, else /tmp;
-// the names carry the user id, so each user has a lock of their own.
-std::string base_path(const char* name) {
-    const char* dir = std::getenv("VELTRANE_INSTANCE_DIR");
-    if (dir == nullptr || *dir == 0) dir = std::getenv("XDG_RUNTIME_DIR");
-    if (dir == nullptr || *dir == 0) dir = "/tmp";
-    return std::string(dir) + "/" + name + "-" + std::to_string(getuid());
+std::string g_lock_folder;  // where the lock was looked for; the running copy's socket lies there too
+
+// The places for the lock, in order: $VELTRANE_INSTANCE_DIR (tests), the
+// user's runtime folder, /tmp.
+std::vector<std::string> lock_folders() {
+    std::vector<std::string> folders;
+    for (const char* variable : {"VELTRANE_INSTANCE_DIR", "XDG_RUNTIME_DIR"})
+        if (const char* dir = std::getenv(variable); dir != nullptr && *dir != 0) folders.emplace_back(dir);
+    folders.emplace_back("/tmp");
+    return folders;
+}
+
+// The names carry the user id, so each user has a lock of their own.
+std::string base_path(const std::string& folder, const char* name) {
+    return folder + "/" + name + "-" + std::to_string(getuid());
+}
+
+// Makes a missing folder and the folders above it, for this user only.
+bool make_folder(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat st{};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens the lock file in folder, making the folder when it is missing; -1 with
+// errno set when that fails.
+int open_lock_file(const std::string& folder, const char* name) {
+    struct stat st{};
+    if (stat(folder.c_str(), &st) != 0) {
+        if (!make_folder(folder)) return -1;
+        std::fprintf(stderr, "veltrane: the lock folder %s was missing; it was made\n", folder.c_str());
+    }
+    return open((base_path(folder, name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
 
 bool fill_address(const std::string& path, sockaddr_un& address) {
@@ -58,9 +92,23 @@ void listen_for_raise() {
 }  // namespace
 
 bool plat_instance_lock(const char* name) {
-    std::string base = base_path(name);
-    g_lock_fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (g_lock_fd < 0) return true;  // no place for a lock: run without one
+    // The first place that takes a lock file holds it; a place that does not is
+    // said, with the next one tried, so no copy runs without the lock unannounced.
+    const std::vector<std::string> folders = lock_folders();
+    for (size_t i = 0; i < folders.size(); ++i) {
+        g_lock_folder = folders[i];
+        g_lock_fd = open_lock_file(g_lock_folder, name);
+        if (g_lock_fd >= 0) break;
+        const char* reason = std::strerror(errno);
+        if (i + 1 < folders.size())
+            std::fprintf(stderr, "veltrane: no lock can be made in %s (%s); it goes to %s\n", g_lock_folder.c_str(),
+                         reason, folders[i + 1].c_str());
+        else
+            std::fprintf(stderr, "veltrane: no lock can be made in %s (%s); this copy runs without one\n",
+                         g_lock_folder.c_str(), reason);
+    }
+    if (g_lock_fd < 0) return true;
+    const std::string base = base_path(g_lock_folder, name);
     if (flock(g_lock_fd, LOCK_EX | LOCK_NB) != 0) {
         close(g_lock_fd);
         g_lock_fd = -1;
@@ -84,7 +132,7 @@ bool plat_instance_lock(const char* name) {
 
 bool plat_instance_raise_other(const char* name) {
     sockaddr_un address;
-    if (!fill_address(base_path(name) + ".sock", address)) return false;
+    if (!fill_address(base_path(g_lock_folder, name) + ".sock", address)) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && write(fd, "r", 1) == 1;

@@ -20,7 +20,10 @@ bool g_woken = false;
 
 bool plat_sound_create() {
     if (g_created) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sdl_sound_report_failure("cannot start SDL's sound");
+        return false;
+    }
     g_created = true;
     return true;
 }

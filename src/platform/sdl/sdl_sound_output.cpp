@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "common/plat_sound_mixer.h"
 
 namespace {
@@ -21,7 +23,10 @@ void SDLCALL fill(void*, Uint8* stream, int len) {
 bool sdl_sound_output_open(u32 rate, u32 channels) {
     if (g_device != 0) return false;
     if (!g_subsystem) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            sdl_sound_report_failure("cannot start SDL's sound");
+            return false;
+        }
         g_subsystem = true;
     }
     g_rate = rate;
@@ -34,6 +39,7 @@ bool sdl_sound_output_open(u32 rate, u32 channels) {
     want.callback = fill;
     SDL_AudioSpec have{};
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (g_device == 0) sdl_sound_report_failure("cannot open the sound device");
     return g_device != 0;
 }
 
@@ -48,4 +54,12 @@ void sdl_sound_output_close() {
     g_device = 0;
     if (g_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_subsystem = false;
+}
+
+void sdl_sound_report_failure(const char* what) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver != nullptr)
+        std::fprintf(stderr, "veltrane: no sound: %s (SDL audio driver %s): %s\n", what, driver, SDL_GetError());
+    else
+        std::fprintf(stderr, "veltrane: no sound: %s: %s\n", what, SDL_GetError());
 }

@@ -45,11 +45,14 @@ void headless_configure_device(const HeadlessDeviceConfig& config);
 struct HeadlessFrameDump {
     u32 frame = 0;
     std::string path;
+    std::string write_error;  // why the file could not be written when its frame was shown; empty otherwise
 };
 void headless_set_frame_dumps(const std::vector<HeadlessFrameDump>& dumps);
-// Dumps whose frame was never presented.
+// Dumps not written: their frame was never presented, or (write_error set) it
+// was shown but the file could not be written.
 std::vector<HeadlessFrameDump> headless_missing_frame_dumps();
-// Writes a width x height ARGB frame as an RGB PNG file; false on failure.
+// Writes a width x height ARGB frame as an RGB PNG file; false on failure, with
+// errno telling why and no part of the file left behind.
 bool headless_write_png(const std::string& path, const u32* argb, int width, int height);
 // Number of frames presented since the last headless_set_frame_dumps.
 u32 headless_presented_count();
