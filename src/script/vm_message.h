@@ -15,8 +15,6 @@ extern u8 g_skip_hold;
 extern s32 g_message_glyph_first;
 extern s32 g_message_glyph_end;
 
-constexpr u32 kTextReadColour = 0xFF00FFFF;  // read messages and taken choices (cyan)
-
 // Sprites of the message window.
 constexpr int kSpriteModeMark = 584;
 constexpr int kSpriteModeMarkFill = 585;

@@ -29,7 +29,6 @@ constexpr int kButtonBarSprite = 614;
 constexpr int kButtonX[] = {144, 240, 336, 430, 526};  // the last two stand 2 pixels left until the unit redraws
 constexpr int kFixedPlateSlot = 7;
 constexpr int kTextWidth = 546;
-constexpr u32 kTextRead = 0xFF00FFFF;
 
 void black_fill(int sprite, int x, int y, int w, int h, int alpha) {
     gfx_set_sprite(sprite, x, y, w, h, 0, 0, 0);
@@ -81,7 +80,7 @@ void restore_message_window() {
 
     txt_layout_message(s.name_text, name_length, 28, 296, kTextWidth, kTextWhite, 0);
     bool read = app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, s.message_id);
-    u32 colour = read && g_system_record.mark_read == 1 ? kTextRead : kTextWhite;
+    u32 colour = read && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
     g_message_glyph_first = s.glyph_count;
     txt_layout_message(s.message_text, message_length, 28, 338, kTextWidth, colour, 0);
     g_message_glyph_end = s.glyph_count;
