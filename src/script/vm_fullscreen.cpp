@@ -107,6 +107,7 @@ void vm_show_fullscreen_text(int is_message) {
     }
     const u32 colour = message_read() && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
     if (g_message_glyph_end == 0) vm_copy_text(g_game_state.message_text, text, std::min(length, kMessageTextCapacity));
+    vm_name_script_text("the full-screen text", text);
     txt_layout_fullscreen_text(text, length, kFsTextX, g_fs_text_y + kFsTextTop, kFsTextWidth, colour,
                                g_system_record.text_delay);
     g_message_glyph_end = g_game_state.glyph_count;
