@@ -1,5 +1,6 @@
-// Glyph sprites: placing one glyph, hiding a page of them, and drawing them each
-// frame with their delays, the fast-forward, the fade-in and the shadow.
+// Glyph sprites: placing one glyph, hiding a page of them, recolouring a text's
+// own glyphs, and drawing them each frame with their delays, the fast-forward,
+// the fade-in and the shadow.
 #include "input/inp_keys.h"
 #include "input/inp_mouse.h"
 #include "gfx/gfx_quad_batch.h"
@@ -38,6 +39,10 @@ void txt_hide_glyphs(int first, int end) {
 
 namespace {
 
+bool has_rgb(const Sprite& s, u32 colour) {
+    return s.r == static_cast<u8>(colour >> 16) && s.g == static_cast<u8>(colour >> 8) && s.b == static_cast<u8>(colour);
+}
+
 bool key_newly_down(u8 key) { return g_key_state[key] != 0 && g_key_state_prev[key] == 0; }
 
 // The player hurries the text on: every waiting glyph shows at once.
@@ -57,6 +62,21 @@ void push_glyph_quad(const Sprite& s, int dx, int dy, int r, int g, int b, PlatT
 }
 
 }  // namespace
+
+void txt_recolour_base_glyphs(int first, int end, u32 colour) {
+    if (first < 0) first = 0;
+    if (end > kGlyphSpriteCount) end = kGlyphSpriteCount;
+    // No colour code gives the read colour, and "cw" gives the base colour, so a
+    // glyph in white or the read colour is one of the text's own.
+    for (int n = first; n < end; ++n) {
+        Sprite& s = g_sprites[kGlyphFirstSprite + n];
+        if (!has_rgb(s, kTextWhite) && !has_rgb(s, kTextReadColour)) continue;
+        s.a = static_cast<u8>(colour >> 24);
+        s.r = static_cast<u8>(colour >> 16);
+        s.g = static_cast<u8>(colour >> 8);
+        s.b = static_cast<u8>(colour);
+    }
+}
 
 void gfx_draw_glyph_sprites() {
     const bool hurry = fast_forward();

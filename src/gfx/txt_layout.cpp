@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "gfx/txt_text_errors.h"
 #include "plat_log.h"
 #include "script/vm_game_state.h"
 
@@ -83,9 +84,11 @@ private:
     }
 };
 
-u32 colour_of_letter(u8 letter, u32 current) {
+// "cw" goes back to the colour the text was laid out in: white on an unread
+// line, the read colour on a read one, so a coloured word ends where it ends.
+u32 colour_of_letter(u8 letter, u32 current, u32 base) {
     switch (letter) {
-    case 'w': return kTextWhite;
+    case 'w': return base;
     case 'y': return kTextYellow;
     case 'r': return kTextRed;
     case 'g': return kTextGreen;
@@ -142,23 +145,22 @@ void place_glyph(u16 code, int x, int y, u32 colour, int delay) {
     }
 }
 
-void text_error() { plat_print("MojiCodeError\n"); }
-
 // Steps over what is not a glyph at byte i: a colour code (taken into *colour
-// when one is given), a stray single byte or a code off the grid (each a text
-// error). Returns false, leaving i alone, at a glyph or a '|'.
-bool skip_non_glyph(const TextCursor& t, int& i, u32* colour) {
+// when one is given, "cw" going back to base), a stray single byte or a code
+// off the grid (each a text error). Returns false, leaving i alone, at a glyph
+// or a '|'.
+bool skip_non_glyph(const TextCursor& t, int& i, u32* colour, u32 base) {
     u8 b = t.at(i);
     if (b == '|') return false;
     if (b == 'c') {
-        if (i + 1 >= t.length) text_error();  // a colour code cut off by the end of the text
-        else if (colour != nullptr) *colour = colour_of_letter(t.at(i + 1), *colour);
+        if (i + 1 >= t.length) txt_bad_text_bytes(i, 1);  // a colour code cut off by the end of the text
+        else if (colour != nullptr) *colour = colour_of_letter(t.at(i + 1), *colour, base);
         i += 2;
         return true;
     }
     int bytes = cellless_bytes(t, i);
     if (bytes == 0) return false;
-    text_error();
+    txt_bad_text_bytes(i, bytes);
     i += bytes;
     return true;
 }
@@ -170,6 +172,7 @@ int txt_is_no_line_end(u16 code) { return in_set(kNoLineEndChars, code); }
 int txt_is_indent_bracket(u16 code) { return in_set(kIndentBrackets, code); }
 
 int txt_count_line_chars(const char* text, int length, int width, int indent) {
+    txt_begin_text(text, length);  // its bad bytes are said in one line at the end
     const TextCursor t{reinterpret_cast<const u8*>(text), length};
     const int start_n = indent > 0 ? 1 : 0;
     int n = start_n;
@@ -181,7 +184,7 @@ int txt_count_line_chars(const char* text, int length, int width, int indent) {
             i += 1;
             continue;
         }
-        if (skip_non_glyph(t, i, nullptr)) continue;
+        if (skip_non_glyph(t, i, nullptr, 0)) continue;
         u16 c = t.code(i);
         i += 2;
         const int x = kTextCellPitch * n;
@@ -207,11 +210,14 @@ int txt_count_line_chars(const char* text, int length, int width, int indent) {
         }
         n += 1;
     }
+    txt_end_text();
     return std::min(n, kTextMaxLineCells);
 }
 
 void txt_layout_message(const char* text, int length, int x, int y, int width, u32 colour, int delay_step) {
+    txt_begin_text(text, length);  // its bad bytes are said in one line at the end
     const TextCursor t{reinterpret_cast<const u8*>(text), length};
+    const u32 base = colour;
     const int x0 = x, limit = x0 + width;
     const int indent = hanging_indent(t), pitch = line_pitch();
     u16 pen_x = static_cast<u16>(x), pen_y = static_cast<u16>(y);
@@ -234,7 +240,7 @@ void txt_layout_message(const char* text, int length, int x, int y, int width, u
             }
             continue;
         }
-        if (skip_non_glyph(t, i, &colour)) continue;
+        if (skip_non_glyph(t, i, &colour, base)) continue;
         u16 c = t.code(i);
         i += 2;
         if (state != LineState::after_explicit_break && must_break_before(t, c, i, pen_x, limit)) new_line();
@@ -248,10 +254,13 @@ void txt_layout_message(const char* text, int length, int x, int y, int width, u
             state = LineState::after_auto_break;
         }
     }
+    txt_end_text();
 }
 
 void txt_layout_fullscreen_text(const char* text, int length, int x, int y, int width, u32 colour, int delay_step) {
+    txt_begin_text(text, length);  // its bad bytes are said in one line at the end
     const TextCursor t{reinterpret_cast<const u8*>(text), length};
+    const u32 base = colour;
     const int indent = hanging_indent(t), pitch = line_pitch();
     const bool centre = g_game_state.fs_mode == 1 && g_game_state.fs_centre == 1;
     int x0 = x;
@@ -284,7 +293,7 @@ void txt_layout_fullscreen_text(const char* text, int length, int x, int y, int 
             }
             continue;
         }
-        if (skip_non_glyph(t, i, &colour)) continue;
+        if (skip_non_glyph(t, i, &colour, base)) continue;
         u16 c = t.code(i);
         i += 2;
         if (state == LineState::after_auto_break && c == kIdeographicSpace) continue;
@@ -303,4 +312,5 @@ void txt_layout_fullscreen_text(const char* text, int length, int x, int y, int 
         }
     }
     if (g_game_state.fs_mode == 1) g_fs_text_y += pen_y - y;
+    txt_end_text();
 }

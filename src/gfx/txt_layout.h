@@ -15,6 +15,8 @@ constexpr u32 kTextYellow = 0xFFFFFF00;
 constexpr u32 kTextRed = 0xFFFF0000;
 constexpr u32 kTextGreen = 0xFF00FF00;
 constexpr u32 kTextBlue = 0xFF0000FF;
+// The base colour of read messages and taken choices (cyan); the other base colour is white.
+constexpr u32 kTextReadColour = 0xFF00FFFF;
 
 // Per frame: cleared by the renderer before the glyph drawer, set while any glyph still waits.
 extern s32 g_text_appearing;
@@ -40,6 +42,9 @@ int txt_is_indent_bracket(u16 code);
 // Fills glyph sprite 64 + n (n 0-319) with the glyph of code at (x, y).
 void txt_put_glyph(u16 code, int x, int y, u32 colour, int delay, int n);
 void txt_hide_glyphs(int first, int end);
+// Gives the glyphs first to end - 1 that stand in a base colour (white or the read
+// colour) the base colour given; glyphs of a coloured word keep their colour.
+void txt_recolour_base_glyphs(int first, int end, u32 colour);
 int txt_count_line_chars(const char* text, int length, int width, int indent);
 void txt_layout_message(const char* text, int length, int x, int y, int width, u32 colour, int delay_step);
 void txt_layout_fullscreen_text(const char* text, int length, int x, int y, int width, u32 colour, int delay_step);

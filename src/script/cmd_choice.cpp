@@ -1,6 +1,7 @@
 // Choices: the choice-add command fills the slots; the choice command shows
 // them as a numbered list, waits for a pick and jumps to its target.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "app/app_frame.h"
@@ -8,6 +9,7 @@
 #include "gfx/gfx_parts.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
+#include "gfx/txt_text_errors.h"
 #include "input/inp_keys.h"
 #include "input/inp_mouse.h"
 #include "plat_log.h"
@@ -61,15 +63,34 @@ void put_glyph(u16 code, int x, int y, u32 colour) {
 
 // A row shows what fits its line: glyphs the layout wrapped onto a second line
 // would stand over the next row, so they are hidden and their numbers given back.
-void keep_to_row(int text_first, int y) {
+// Returns the glyphs that show.
+int keep_to_row(int text_first, int y) {
     u16& count = g_game_state.glyph_count;
     const int end = count;
     for (int n = text_first; n < end; ++n) {
         if (g_sprites[kGlyphFirstSprite + n].y == y) continue;
         txt_hide_glyphs(n, end);
         count = static_cast<u16>(n);
-        return;
+        return n - text_first;
     }
+    return end - text_first;
+}
+
+// Lays out choice c's text on its row, cut to the row; a bad text or a cut one
+// is told to the content author once.
+void lay_out_choice_text(int c, int x, int y, u32 colour) {
+    char owner[96];
+    std::snprintf(owner, sizeof owner, "script %u, choice %d of the list at %u", unsigned{g_game_state.script_no},
+                  c + 1, g_game_state.pc - 4);
+    const char* text = g_game_state.choice_text[c];
+    const int length = text_length(c);
+    const int text_first = g_game_state.glyph_count;
+    txt_name_next_text("%s", owner);
+    txt_layout_message(text, length, x, y, kRowTextWidth, colour, 0);
+    const int laid = g_game_state.glyph_count - text_first;
+    const int shown = keep_to_row(text_first, y);
+    if (shown < laid && txt_first_report(text, length, 'r'))
+        plat_printf("%s: the text is longer than its row: %d of its %d characters are shown\n", owner, shown, laid);
 }
 
 void lay_out_row(ChoiceList& list, int row) {
@@ -89,9 +110,7 @@ void lay_out_row(ChoiceList& list, int row) {
     put_glyph(static_cast<u16>(kFullWidthZero + number % 10), x, y, colour);
     put_glyph(kFullWidthStop, x + kCell, y, colour);
     list.prefix[row] = number >= 10 ? 3 : 2;
-    const int text_first = g_game_state.glyph_count;
-    txt_layout_message(g_game_state.choice_text[c], text_length(c), x + 2 * kCell, y, kRowTextWidth, colour, 0);
-    keep_to_row(text_first, y);
+    lay_out_choice_text(c, x + 2 * kCell, y, colour);
     glyphs.end_glyph = g_game_state.glyph_count;
 }
 

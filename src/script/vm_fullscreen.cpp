@@ -20,7 +20,6 @@ u8 g_fs_skip_hold = 0;
 
 namespace {
 
-constexpr u32 kReadColour = 0xFF00FFFF;
 constexpr int kMessageTextCapacity = sizeof(GameState::message_text) - 1;
 
 // The run at GameState.pc: its bytes and length; pc moves past its end.
@@ -106,8 +105,9 @@ void vm_show_fullscreen_text(int is_message) {
         g_game_state.name_shown = 1;
         return;
     }
-    const u32 colour = message_read() && g_system_record.mark_read == 1 ? kReadColour : kTextWhite;
+    const u32 colour = message_read() && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
     if (g_message_glyph_end == 0) vm_copy_text(g_game_state.message_text, text, std::min(length, kMessageTextCapacity));
+    vm_name_script_text("the full-screen text", text);
     txt_layout_fullscreen_text(text, length, kFsTextX, g_fs_text_y + kFsTextTop, kFsTextWidth, colour,
                                g_system_record.text_delay);
     g_message_glyph_end = g_game_state.glyph_count;

@@ -203,6 +203,7 @@ void vm_show_message() {
     if (g_restore_flag == 0) {
         u32 colour = message_read() && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
         g_message_glyph_first = g_game_state.glyph_count;
+        vm_name_script_text("the message", text);
         txt_layout_message(text, length, 28, 338, 546, colour, g_system_record.text_delay);
         g_message_glyph_end = g_game_state.glyph_count;
         vm_store_text(g_game_state.message_text, sizeof g_game_state.message_text, text, length);

@@ -15,8 +15,6 @@ extern u8 g_skip_hold;
 extern s32 g_message_glyph_first;
 extern s32 g_message_glyph_end;
 
-constexpr u32 kTextReadColour = 0xFF00FFFF;  // read messages and taken choices (cyan)
-
 // Sprites of the message window.
 constexpr int kSpriteModeMark = 584;
 constexpr int kSpriteModeMarkFill = 585;
@@ -69,6 +67,9 @@ void vm_place_fill(int sprite, int x, int y, int w, int h, int alpha);
 // Scans the text run at GameState.pc that ends in end_kind (or a NUL step):
 // returns its first byte and its length, and moves GameState.pc to the next unit.
 const char* vm_scan_text_run(u8 end_kind, int* length);
+// Names a text of the script buffer for the layout's diagnostics, by the
+// script and the byte it starts at ("script 3, the message at 1204").
+void vm_name_script_text(const char* what, const char* text);
 // Reads a text operand at GameState.pc (pc left at its first byte, see
 // vm_fetch_operand); any other operand stops the script, naming the command.
 u32 vm_fetch_text_operand(const char* command);

@@ -2,6 +2,7 @@
 // fields of the game record (cut on a character boundary).
 #include <cstring>
 
+#include "gfx/txt_text_errors.h"
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "script/vm_message.h"
@@ -21,6 +22,14 @@ const char* vm_scan_text_run(u8 end_kind, int* length) {
     *length = static_cast<int>(at - start);
     g_game_state.pc = at + step;
     return reinterpret_cast<const char*>(g_script_code + start);
+}
+
+void vm_name_script_text(const char* what, const char* text) {
+    const auto* at = reinterpret_cast<const u8*>(text);
+    if (g_script_code != nullptr && at >= g_script_code && at < g_script_code + g_script_size)
+        txt_name_next_text("script %u, %s at %u", g_game_state.script_no, what, static_cast<u32>(at - g_script_code));
+    else
+        txt_name_next_text("script %u, %s", g_game_state.script_no, what);
 }
 
 int vm_fit_text(const char* text, int length, int capacity) {

@@ -10,6 +10,7 @@
 #include "gfx/gfx_pictures.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
+#include "gfx/txt_text_errors.h"
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "script/vm_message.h"
@@ -29,7 +30,6 @@ constexpr int kButtonBarSprite = 614;
 constexpr int kButtonX[] = {144, 240, 336, 430, 526};  // the last two stand 2 pixels left until the unit redraws
 constexpr int kFixedPlateSlot = 7;
 constexpr int kTextWidth = 546;
-constexpr u32 kTextRead = 0xFF00FFFF;
 
 void black_fill(int sprite, int x, int y, int w, int h, int alpha) {
     gfx_set_sprite(sprite, x, y, w, h, 0, 0, 0);
@@ -79,10 +79,12 @@ void restore_message_window() {
     if (s.plate2_shown != 0) vm_draw_plate_grid();
     if (s.plate1_shown != 0) vm_draw_plate(s.slot_picture[kFixedPlateSlot]);
 
+    txt_name_next_text("script %u, the restored name", s.script_no);
     txt_layout_message(s.name_text, name_length, 28, 296, kTextWidth, kTextWhite, 0);
     bool read = app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, s.message_id);
-    u32 colour = read && g_system_record.mark_read == 1 ? kTextRead : kTextWhite;
+    u32 colour = read && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
     g_message_glyph_first = s.glyph_count;
+    txt_name_next_text("script %u, the restored message %u", s.script_no, unsigned{s.message_id});
     txt_layout_message(s.message_text, message_length, 28, 338, kTextWidth, colour, 0);
     g_message_glyph_end = s.glyph_count;
     // The restored message's own unit must not take it for an answered page.

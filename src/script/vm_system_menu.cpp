@@ -27,7 +27,6 @@ constexpr int kFadeFrames = 30;
 constexpr int kDimSprite = 580;
 constexpr int kDimAlpha = 160;
 constexpr int kSaveBackgroundSlot = 9;
-constexpr u8 kReadColour[] = {0, 255, 255};
 
 enum MenuCommand : s8 {
     MENU_QUICK_LOAD = 1,
@@ -61,9 +60,9 @@ void hide_scene_for_menu() {
     gfx_set_sprite_argb(kDimSprite, kDimAlpha, 0, 0, 0);
 }
 
+// The text takes the base colour of its mark; its coloured words keep theirs.
 void colour_glyphs(int first, int end, bool marked) {
-    if (marked) gfx_set_glyphs_argb(first, end, 255, kReadColour[0], kReadColour[1], kReadColour[2]);
-    else gfx_set_glyphs_argb(first, end, 255, 255, 255, 255);
+    txt_recolour_base_glyphs(first, end, marked ? kTextReadColour : kTextWhite);
 }
 
 // The options may have changed while the menu was open: window opacity and

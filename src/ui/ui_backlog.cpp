@@ -6,6 +6,7 @@
 #include "gfx/gfx_parts.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
+#include "gfx/txt_text_errors.h"
 #include "input/inp_keys.h"
 #include "input/inp_mouse.h"
 #include "script/vm_game_state.h"
@@ -131,6 +132,7 @@ void draw_lines(Backlog& b) {
         const HistoryLine& line = g_history_lines[b.top + r];
         g_game_state.name_shown = line.is_name;
         int length = line.length < kHistoryTextBytes ? line.length : kHistoryTextBytes;
+        txt_name_next_text("history line %d", b.top + r + 1);
         txt_layout_message(line.text, length, kRowX, kRowY + kRowH * r, kRowW, kTextWhite, 0);
     }
     b.redraw = false;

@@ -34,9 +34,9 @@ protected:
         reset_message_state();
     }
 
-    // Runs the script as the game's first script for a number of frames.
-    void run(const std::string& source, const std::string& journal, u32 frames = 200) {
-        run_game(source, journal, frames);
+    // Runs the script as the game's first script for a number of frames; returns what it printed.
+    std::string run(const std::string& source, const std::string& journal, u32 frames = 200) {
+        return run_game(source, journal, frames);
     }
 
     std::vector<u8> bytes_;
@@ -44,6 +44,12 @@ protected:
 
 std::string key(int frame, const char* name) {
     return std::to_string(frame) + " key down " + name + "\n" + std::to_string(frame + 1) + " key up " + name + "\n";
+}
+
+int count_lines_with(const std::string& printed, const std::string& words) {
+    int count = 0;
+    for (size_t at = printed.find(words); at != std::string::npos; at = printed.find(words, at + 1)) ++count;
+    return count;
 }
 
 bool taken(int id) { return app_test_seen_bit(g_system_record.choice_seen, kChoiceSeenBits, id); }
@@ -235,8 +241,14 @@ TEST_F(Choice, ATextLongerThanItsRowIsCutToTheRow) {
     // 19 full-width characters (the 38 bytes a slot keeps) where the row has 18 cells.
     std::string long_text;
     for (int i = 0; i < 19; ++i) long_text += "あ";
-    run("choice_add id=100 @c0, \"" + long_text + "\"\nchoice_add id=101 @c1, \"い\"\nchoice\nend\n"
-        "c0: jump @rest\nc1: jump @rest\n" + kRest, "", 3);
+    const std::string printed =
+        run("choice_add id=100 @c0, \"" + long_text + "\"\nchoice_add id=101 @c1, \"い\"\nchoice\nend\n"
+            "c0: jump @rest\nc1: jump @rest\n" + kRest, "", 3);
+    EXPECT_EQ(count_lines_with(printed, "longer than its row"), 1) << printed;
+    EXPECT_NE(printed.find("script 1, choice 1 of the list at 76: the text is longer than its row: 18 of its 19 "
+                           "characters are shown\n"),
+              std::string::npos)
+        << printed;
     const ChoiceRowGlyphs& top = g_choice_rows[0];
     const ChoiceRowGlyphs& next = g_choice_rows[1];
     ASSERT_EQ(top.shown, 1);
@@ -250,4 +262,30 @@ TEST_F(Choice, ATextLongerThanItsRowIsCutToTheRow) {
         EXPECT_EQ(s.active, 1) << "glyph " << n;
     }
     EXPECT_EQ(g_sprites[kGlyphFirstSprite + g_game_state.glyph_count].active, 0) << "nothing beyond the list";
+}
+
+// A text with bytes that are no character is told once, naming whose text it
+// is: the message by its script and position, each choice of a twelve-choice
+// list by its number, however often the scrolled list is laid out again.
+TEST_F(Choice, ABadTextIsToldOnceNamingItsPlace) {
+    const std::string message = sjis("あ") + "ab" + sjis("い");
+    std::string source = "msg 1 \"あabい\"\n";
+    for (int i = 0; i < 12; ++i)
+        source += "choice_add id=" + std::to_string(100 + i) + " @rest, \"X" + std::string(1, char('a' + i)) + "\"\n";
+    source += "choice\nend\n" + kRest;
+    const std::vector<u8> bytes = assemble_script(source);
+    const size_t message_at = std::string(bytes.begin(), bytes.end()).find(message);
+    ASSERT_NE(message_at, std::string::npos);
+    // The message passed, then Down held until the list has scrolled to its end.
+    const std::string printed = run(source, key(5, "RETURN") + "20 key down DOWN\n220 key up DOWN\n", 240);
+    EXPECT_EQ(g_choice_rows[3].choice_index, 11) << "the list reached its end";
+    EXPECT_EQ(count_lines_with(printed, "MojiCodeError"), 13) << printed;
+    EXPECT_NE(printed.find("MojiCodeError: script 1, the message at " + std::to_string(message_at) +
+                           ": 2 bytes that make no character are skipped, the first (0x61) at byte 2 of 6\n"),
+              std::string::npos)
+        << printed;
+    for (int choice = 1; choice <= 12; ++choice)
+        EXPECT_EQ(count_lines_with(printed, "MojiCodeError: script 1, choice " + std::to_string(choice) + " of the list at "),
+                  1)
+            << "choice " << choice << "\n" << printed;
 }

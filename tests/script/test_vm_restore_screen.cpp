@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "audio/snd_channels.h"
 #include "audio/snd_fades.h"
@@ -105,6 +106,36 @@ TEST_F(RestoreScreen, ReadMessagesAreCyanWhenMarked) {
         vm_restore_screen();
         EXPECT_EQ(g_sprites[kGlyphFirstSprite + 3].r, mark == 1 ? 0 : 255) << "mark " << int(mark);
         EXPECT_EQ(g_sprites[kGlyphFirstSprite + 0].r, 255) << "the name stays white";
+    }
+}
+
+// A line with a yellow word, rebuilt and then back from the system menu: the
+// word stays yellow, and the line keeps its own colour on both sides of it
+// (cyan when read and marked, white when not).
+TEST_F(RestoreScreen, AColouredWordAndItsLineKeepTheirColoursThroughTheMenu) {
+    constexpr char kColouredWord[] = "\x82\x62" "cy" "\x82\x63" "cw" "\x82\x64";  // Ｃ, then Ｄ in yellow, then Ｅ
+    constexpr u32 kMenuLeftWithEscape = 70;
+    g_game_state.message_id = 9;
+    g_system_record.mark_read = 1;
+    for (bool read : {false, true}) {
+        SCOPED_TRACE(read ? "a read line" : "an unread line");
+        if (read) app_set_seen_bit(g_system_record.message_seen, kMessageSeenBits, 9);
+        std::memcpy(g_game_state.message_text, kColouredWord, sizeof kColouredWord);
+        play(tap(kMenuLeftWithEscape, "ESCAPE"));
+        const u32 line = (read ? kTextReadColour : kTextWhite) & 0xFFFFFF;
+        const std::vector<u32> expected = {line, kTextYellow & 0xFFFFFF, line};
+        auto message_colours = [] {
+            std::vector<u32> colours;
+            for (int n = g_message_glyph_first; n < g_message_glyph_end; ++n) {
+                const Sprite& s = g_sprites[kGlyphFirstSprite + n];
+                colours.push_back(u32{s.r} << 16 | u32{s.g} << 8 | s.b);
+            }
+            return colours;
+        };
+        vm_restore_screen();
+        EXPECT_EQ(message_colours(), expected) << "rebuilt";
+        vm_system_menu();
+        EXPECT_EQ(message_colours(), expected) << "back from the menu";
     }
 }
 

@@ -101,6 +101,7 @@ TEST_F(InGameMenu, BackToTheGameRecoloursReadTextAndTakenChoices) {
     g_message_glyph_end = 4;
     g_choice_rows[0] = {1, 1, 10, 12};
     g_choice_rows[1] = {1, 2, 12, 14};
+    g_choice_rows[2] = g_choice_rows[3] = ChoiceRowGlyphs{};  // rows left by a list of an earlier test
     for (int glyph : {1, 2, 3, 10, 11, 12, 13}) gfx_set_sprite_argb(kSpriteFirstGlyph + glyph, 255, 255, 255, 255);
     vm_system_menu();
     g_choice_rows[0] = g_choice_rows[1] = ChoiceRowGlyphs{};
