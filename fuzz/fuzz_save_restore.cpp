@@ -4,10 +4,14 @@
 // live game byte for byte and the screen is rebuilt from it on the headless
 // backend, then the story runs on from its restore point for a frame budget.
 // An accepted record must run: no fatal stop within the budget, and the
-// restore ends (the rebuild is not taken again and again).
+// restore ends (the rebuild is not taken again and again). The pointer rests
+// on the first row of a choice list and Enter is tapped, so a list the story
+// opens is picked from within the budget, and the seeds' call stacks are
+// returned through: the judgement covers where a pick and a return lead.
 //
 // The first byte picks the road (0 a save slot, 1 the quick slot, 2 rollback);
 // the rest is a save file, whose game part is the record of the other two.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,10 +62,23 @@ void load_and_play(Road road, const u8* file, size_t file_size) {
     vm_run_units();
 }
 
+// The Enter taps of every game target, the pointer on a choice list's first row.
+std::vector<HeadlessEvent> taps_over_first_row() {
+    std::vector<HeadlessEvent> events;
+    std::string error;
+    if (!headless_parse_journal("1 move 100 355\n", events, error)) std::abort();
+    const std::vector<HeadlessEvent> taps = vt_fuzz::enter_taps(kFrameBudget);
+    events.insert(events.end(), taps.begin(), taps.end());
+    std::stable_sort(events.begin(), events.end(),
+                     [](const HeadlessEvent& a, const HeadlessEvent& b) { return a.frame < b.frame; });
+    return events;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vt_fuzz::start_game_backend("save_restore", kFrameBudget);
+    vt_fuzz::game_run_state().journal = taps_over_first_row();
     if (app_build_save_path(g_path, sizeof g_path, 1) != 0) std::abort();
     return 0;
 }

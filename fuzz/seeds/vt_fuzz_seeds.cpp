@@ -15,6 +15,7 @@
 #include "content/arc_content_table.h"
 #include "content/arc_loader.h"
 #include "plat_file.h"
+#include "script/vm_interp.h"
 #include "script/vm_restore.h"
 #include "testing/plat_headless.h"
 #include "vt_anim.h"
@@ -187,9 +188,19 @@ void put_record(const std::string& name, const GameState& record) {
     }
 }
 
+// A record saved on a full-screen page begun in script `page_script` at call
+// depth `page_depth` with `page_choices` on the list: the page's own fields.
+void on_a_page(GameState& s, u16 page_script, u8 page_depth, u8 page_choices) {
+    s.fs_mode = 1;
+    std::memcpy(s.pad_706, &page_script, sizeof page_script);
+    s.pad_703 = page_depth;
+    s.slot_filter[31] = static_cast<u8>(page_choices + 1);
+}
+
 // Records one field away from a sound one, each of a kind the record check must
 // refuse: an open list without entries, a resume point inside a unit, a
-// full-screen page whose script does not exist.
+// full-screen page whose script does not exist, a choice target inside a unit,
+// a page that resumes on its list with the page's count 0.
 void put_near_misses(const std::string& name, const GameState& sound) {
     GameState empty_list = sound;
     empty_list.choice_menu_open = 1;
@@ -199,10 +210,84 @@ void put_near_misses(const std::string& name, const GameState& sound) {
     inside_unit.restore_pc += 2;
     put_record(name + "_inside_unit", inside_unit);
     GameState missing_page = sound;
-    missing_page.fs_mode = 1;
-    missing_page.pad_706[0] = 99;
-    missing_page.pad_706[1] = 0;
+    on_a_page(missing_page, 99, 0, 0);
     put_record(name + "_missing_page_script", missing_page);
+    GameState target_inside_unit = sound;
+    target_inside_unit.choice_target[0] += 2;
+    put_record(name + "_target_inside_unit", target_inside_unit);
+    GameState page_list_emptied = sound;
+    on_a_page(page_list_emptied, sound.script_no, static_cast<u8>(sound.call_depth), 0);
+    put_record(name + "_page_list_emptied", page_list_emptied);
+}
+
+// The position of the first command with `opcode` in a script from `from`
+// (units are 4-byte aligned and no Shift-JIS text has 0xA0 as a lead byte); 0 when none.
+u32 find_command(u16 script_no, u8 opcode, u32 from) {
+    u32 size = 0;
+    s32 owned = 0;
+    auto* code = static_cast<u8*>(arc_load_resource(RESOURCE_SCRIPT, script_no, &size, &owned, nullptr));
+    u32 found = 0;
+    for (u32 at = from; code != nullptr && found == 0 && at + 8 <= size; at += 4)
+        if (code[at] == TOKEN_COMMAND && code[at + 1] == opcode) found = at;
+    if (owned != 0) std::free(code);
+    return found;
+}
+
+u32 read_label(u16 script_no, u32 at) {
+    u32 size = 0;
+    s32 owned = 0;
+    auto* code = static_cast<u8*>(arc_load_resource(RESOURCE_SCRIPT, script_no, &size, &owned, nullptr));
+    u32 label = 0;
+    if (code != nullptr && at + 4 <= size && code[at] == TOKEN_LABEL)
+        label = static_cast<u32>(code[at + 1] | code[at + 2] << 8 | code[at + 3] << 16);
+    if (owned != 0) std::free(code);
+    return label;
+}
+
+// Records of states the demo reaches but saves nowhere, built on one the game
+// wrote (`open_list`, a snapshot with its choice list open): a call stack, on
+// the chapter card that chapter 1 calls, whose return the story reaches soon;
+// a full-screen page inside that call; a page with the list open. Each with
+// near misses in the fields the check judges for it.
+void put_stack_and_page_records(const GameState& open_list) {
+    constexpr u8 kOpcodeCall = 7, kOpcodeWaitClick = 70;
+    constexpr u16 kChapterScript = 100, kCardScript = 1;
+    const u32 call = find_command(kChapterScript, kOpcodeCall, 0);  // call 1, @1:chapter_card
+    const u32 card = call == 0 ? 0 : read_label(kChapterScript, call + 8);
+    const u32 card_wait = card == 0 ? 0 : find_command(kCardScript, kOpcodeWaitClick, card);
+    if (card_wait == 0) {
+        std::fprintf(stderr, "vt_fuzz_seeds: the chapter card's call is not in the demo\n");
+        std::exit(1);
+    }
+    GameState in_call = open_list;
+    in_call.choice_menu_open = 0;
+    in_call.choice_count = 0;
+    in_call.script_no = kCardScript;
+    in_call.pc = in_call.restore_pc = card_wait;
+    in_call.call_depth = 1;
+    in_call.call_script[0] = kChapterScript;
+    in_call.call_pc[0] = call + 8;  // the label token after the script number
+    in_call.game_vars[41] = 1;      // the card of chapter 1
+    put_record("stack_in_call", in_call);
+    GameState missing_caller = in_call;
+    missing_caller.call_script[0] = 9999;
+    put_record("stack_missing_script", missing_caller);
+    GameState off_return = in_call;
+    off_return.call_pc[0] = call + 4;
+    put_record("stack_off_return_point", off_return);
+
+    GameState page_in_call = in_call;
+    on_a_page(page_in_call, kCardScript, 1, 0);
+    put_record("page_in_call", page_in_call);
+    GameState page_too_deep = page_in_call;
+    page_too_deep.pad_703 = 128;
+    put_record("page_depth_128", page_too_deep);
+
+    GameState page_list = open_list;
+    on_a_page(page_list, open_list.script_no, static_cast<u8>(open_list.call_depth), open_list.choice_count);
+    put_record("page_open_list", page_list);
+    page_list.pad_3599 = 0xFF;  // a variable's byte: the page's count is not there
+    put_record("page_open_list_var1058", page_list);
 }
 
 // The demo played on the headless backend as a player would: New game, a click
@@ -247,7 +332,10 @@ void demo_saves(const std::string& content, const fs::path& scratch) {
         if (g_rollback_count > 0) {
             const GameState& snapshot = g_rollback_ring[g_rollback_count - 1];
             put_record(name + "_rollback", snapshot);
-            if (play.save_frame == 1200) put_near_misses(name, snapshot);  // one set is enough
+            if (play.save_frame == 1200) {  // one set is enough
+                put_near_misses(name, snapshot);
+                put_stack_and_page_records(snapshot);
+            }
         }
     }
     plat_set_game_folder("");

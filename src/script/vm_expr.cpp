@@ -145,24 +145,30 @@ int vm_reduce_expression(u8* buffer, int length) {
     return run_operator_passes(buffer, length, 0, &end);
 }
 
-s16 vm_eval_expression_at_pc(u32 position) {
-    u8 buffer[kExpressionBufferBytes];
-    int length = 0;
+u32 vm_expression_span(const u8* code, u32 size, u32 position) {
+    constexpr u32 token = kToken;
+    u32 at = position;
     u8 previous = 0;
-    for (u32 at = position;; at += kToken) {
-        if (at != position && !vm_script_holds(at, kToken)) break;
-        vm_require_script_bytes(at, kToken);
-        u8 kind = g_script_code[at];
+    for (; size >= token && at <= size - token; at += token) {
+        const u8 kind = code[at];
         if (!vm_is_expression_kind(kind)) break;
+        // Two values side by side are two operands: the second begins the next one.
         if (at != position && vm_is_operand_token(kind) != 0 &&
             (vm_is_operand_token(previous) != 0 || previous == TOKEN_CLOSE_PAREN))
             break;
-        if (length == kExpressionBufferBytes)
-            vm_fatal_errorf("script %u: the expression at %u has more than 256 tokens\n", g_game_state.script_no, position);
-        std::memcpy(buffer + length, g_script_code + at, kToken);
-        length += kToken;
         previous = kind;
     }
+    return at - position;
+}
+
+s16 vm_eval_expression_at_pc(u32 position) {
+    vm_require_script_bytes(position, kToken);
+    const u32 span = vm_expression_span(g_script_code, g_script_size, position);
+    if (span > static_cast<u32>(kExpressionBufferBytes))
+        vm_fatal_errorf("script %u: the expression at %u has more than 256 tokens\n", g_game_state.script_no, position);
+    u8 buffer[kExpressionBufferBytes];
+    int length = static_cast<int>(span);
+    std::memcpy(buffer, g_script_code + position, span);
     g_game_state.pc = position + static_cast<u32>(length);
     while (length > kToken) {
         int reduced = vm_reduce_expression(buffer, length);

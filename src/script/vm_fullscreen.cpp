@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app_system_file.h"
+#include "gfx/gfx_picture_slots.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
 #include "script/vm_game_state.h"
@@ -58,10 +59,17 @@ bool message_read() {
     return app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, g_game_state.message_id);
 }
 
-// The page's script number, call depth and choice count ride in record
-// padding that nothing else uses (bytes 706, 703 and 3599), so saves carry
-// them; 0 there, as in games saved before they were kept, means the current
-// script and no choices added before the page.
+// What a page keeps for a load rides in record bytes that neither a field nor
+// a game variable uses (game variables reach every byte from 1482 on, so a
+// script could overwrite anything kept there): the page's script in the
+// padding at 706, its call depth in the padding at 703, and its choice count
+// plus one in slot_filter entry 31, which belongs to no picture slot. 0 there,
+// as in games saved before they were kept, means not kept: the record's own
+// script, depth and choice list stand.
+constexpr int kPageChoiceEntry = 31;
+static_assert(kPageChoiceEntry >= kPictureSlotCount &&
+              kPageChoiceEntry < static_cast<int>(sizeof(GameState::slot_filter)));
+
 u16 page_script(const GameState& state) {
     u16 script = 0;
     std::memcpy(&script, state.pad_706, sizeof script);
@@ -74,23 +82,21 @@ void vm_fs_mark_page_start() {
     const u16 script = g_game_state.script_no;
     std::memcpy(g_game_state.pad_706, &script, sizeof script);
     g_game_state.pad_703 = static_cast<u8>(g_game_state.call_depth);
-    g_game_state.pad_3599 = g_game_state.choice_count;
+    g_game_state.slot_filter[kPageChoiceEntry] = static_cast<u8>(g_game_state.choice_count + 1);
 }
 
-u16 vm_fs_resume_script(const GameState& state) {
-    if (state.fs_mode != 1 || page_script(state) == 0) return state.script_no;
-    return page_script(state);
-}
-
-void vm_fs_prepare_restore() {
-    if (g_game_state.fs_mode != 1) return;
+void vm_fs_resume_state(GameState& state) {
+    if (state.fs_mode != 1) return;
     // The page is laid out again from its start, and its choice-add commands
     // with it: the list goes back to what it held when the page began.
-    if (g_game_state.pad_3599 <= g_game_state.choice_count) g_game_state.choice_count = g_game_state.pad_3599;
-    if (page_script(g_game_state) == 0) return;
-    g_game_state.script_no = page_script(g_game_state);
-    if (g_game_state.pad_703 <= kCallStackDepth) g_game_state.call_depth = g_game_state.pad_703;
+    const int page_choices = state.slot_filter[kPageChoiceEntry] - 1;
+    if (page_choices >= 0 && page_choices <= state.choice_count) state.choice_count = static_cast<u8>(page_choices);
+    if (page_script(state) == 0) return;
+    state.script_no = page_script(state);
+    state.call_depth = state.pad_703;
 }
+
+void vm_fs_prepare_restore() { vm_fs_resume_state(g_game_state); }
 
 void vm_show_fullscreen_text(int is_message) {
     int length = 0;

@@ -25,8 +25,8 @@ void vm_show_fullscreen_text(int is_message);
 void vm_fs_wait(int icon);
 // Records where the page began (its script, call depth and choice count) beside restore_pc.
 void vm_fs_mark_page_start();
-// The script a load of this record resumes in: the page's own in full-screen mode.
-u16 vm_fs_resume_script(const GameState& state);
-// Before the rebuild after a load: a game saved on a page resumes in the
-// page's own script with the call depth the page began at.
+// The record as a load of it resumes: one saved on a page takes the page's
+// own script, call depth and choice count. Judged by the record check.
+void vm_fs_resume_state(GameState& state);
+// vm_fs_resume_state on the live record, before the rebuild after a load.
 void vm_fs_prepare_restore();

@@ -46,6 +46,9 @@ bool vm_value_follows();
 bool vm_selector_follows();
 bool vm_label_follows();
 
+// Bytes the expression at position spans in a script of size bytes: its tokens
+// up to the first that cannot go on with it (0 when none starts there).
+u32 vm_expression_span(const u8* code, u32 size, u32 position);
 // Evaluates the expression that starts at position and advances GameState.pc past it.
 s16 vm_eval_expression_at_pc(u32 position);
 // One reduction step over a work buffer of length bytes; returns the new length.

@@ -259,4 +259,44 @@ TEST_F(FullScreen, GameSavedOnAPageLoadsBackAtThePageStart) {
     }
 }
 
+// Game variable 1058 reaches the record's byte 3599 (its high byte): a page
+// that writes it, quick saved and quick loaded, still offers the choices added
+// before the page, and the pick jumps to its own target.
+TEST_F(FullScreen, APageThatWritesVariable1058LoadsBackWithItsChoices) {
+    vt_test::write_scripts({{1, "choice_add @x, \"え\"\nchoice_add @y, \"お\"\nfs_begin\nlet v[1058], 5\n"
+                                "msg 1 \"あ\"\nfs_wait\nfs_end\nchoice\ny: let v[9], 2\nend\nx: let v[9], 1\nend"}});
+    g_quick_slot_valid = 0;
+    // Home at the page's wait; the run stops inside the wait.
+    EXPECT_FALSE(run("20 key down HOME\n21 key up HOME\n", [] {
+        vm_load_script(1);
+        g_game_state.pc = 0;
+        vm_run_units();
+    }, 150));
+    ASSERT_EQ(g_quick_slot_valid, 1);
+    ASSERT_EQ(g_quick_slot.choice_count, 2);
+    ASSERT_EQ(g_quick_slot.lipsync_slots, 5);
+    ASSERT_EQ(g_quick_slot.pad_3599, 0) << "the variable's high byte";
+
+    // Quick load into another game; the page runs again, then the list: Down
+    // selects its first row and Enter picks it.
+    g_game_state = GameState{};
+    g_return_to_title = 0;
+    const std::string journal = "1 move 10 10\n100 key down RETURN\n101 key up RETURN\n150 key down DOWN\n"
+                                "151 key up DOWN\n170 key down RETURN\n171 key up RETURN\n";
+    testing::internal::CaptureStdout();
+    const bool ended = run(journal, [] {
+        vm_load_script(1);
+        vm_quick_load();
+        ASSERT_EQ(g_restore_flag, 1);
+        vm_rebuild_after_load(30);
+        vm_run_units();
+    }, 400);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended) << printed << " stopped at " << g_game_state.pc << " with " << int(g_game_state.choice_count)
+                       << " choices, frame " << headless_frame_count();
+    EXPECT_EQ(printed.find("no choices"), std::string::npos) << printed;
+    EXPECT_EQ(g_game_state.game_vars[9], 1) << "the first choice was picked";
+    g_quick_slot_valid = 0;
+}
+
 }  // namespace

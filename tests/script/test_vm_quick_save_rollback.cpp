@@ -5,12 +5,24 @@
 #include <cstring>
 #include <functional>
 
+#include "script/vm_fullscreen.h"
 #include "script/vm_restore.h"
 #include "script/vm_state_check.h"
 #include "script/vm_test_support.h"
 #include "ui/story_screen_fixture.h"
 
 namespace {
+
+// A record saved on a full-screen page begun in script `page_script` at call
+// depth `page_depth`.
+void on_a_page(GameState& s, u16 page_script, u8 page_depth) {
+    s.fs_mode = 1;
+    std::memcpy(s.pad_706, &page_script, sizeof page_script);
+    s.pad_703 = page_depth;
+}
+
+// The page's choice count as the page keeps it: one more than the count, 0 when not kept.
+u8& kept_page_choices(GameState& s) { return s.slot_filter[31]; }
 
 using QuickSave = StoryScreen;
 
@@ -112,12 +124,31 @@ const BadRecord kBadRecords[] = {
     {"choice target past the end", [](GameState& s) { s.choice_target[1] = kStoryScriptBytes; }, "script position"},
     {"open list with no choices", [](GameState& s) { s.choice_menu_open = 1, s.choice_count = 0; }, "choice count"},
     {"restore point inside a unit", [](GameState& s) { s.restore_pc = 10; }, "script position"},
-    {"page script missing",
+    {"page script missing", [](GameState& s) { on_a_page(s, 99, 3); }, "script position"},
+    {"call stack entry in a missing script", [](GameState& s) { s.call_script[1] = 9999; }, "call stack"},
+    {"call stack entry in script 0", [](GameState& s) { s.call_script[0] = 0; }, "call stack"},
+    {"call stack entry on the call's label", [](GameState& s) { s.call_pc[0] = kCallerReturnPoint - 4; }, "call stack"},
+    {"call stack entry past the script", [](GameState& s) { s.call_pc[2] = 0xFFFFFF; }, "call stack"},
+    {"page call depth 129", [](GameState& s) { on_a_page(s, 1, 129); }, "call depth"},
+    {"page call depth above the kept entries", [](GameState& s) { on_a_page(s, 1, 5); }, "call stack"},
+    {"choice target inside a unit", [](GameState& s) { s.choice_target[0] = 10; }, "script position"},
+    {"choice target on the caller's label in the page's script",
      [](GameState& s) {
-         s.fs_mode = 1;
-         s.pad_706[0] = 99, s.pad_706[1] = 0;
+         on_a_page(s, kCallerScript, 3);
+         s.restore_pc = 0;
+         s.choice_target[0] = kCallerReturnPoint - 4;
+         s.choice_target[1] = 0;
      },
      "script position"},
+    {"page resumes on its choice with the page's count 0",
+     [](GameState& s) {
+         on_a_page(s, kCallerScript, 3);
+         s.restore_pc = kCallerChoice;
+         s.choice_target[0] = 0;
+         s.choice_target[1] = 12;
+         kept_page_choices(s) = 1;
+     },
+     "choice count"},
 };
 
 using RecordCheck = StoryScreen;
@@ -152,6 +183,40 @@ TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
         EXPECT_EQ(g_restore_flag, 0);
         EXPECT_EQ(g_rollback_count, 2);
         EXPECT_EQ(g_sprites[kSpriteMessagePicture].active, 0);
+    }
+}
+
+// Records saved on a page that must load, with the list the page resumes with:
+// neither game variable 1058 (whose high byte is byte 3599) nor an old save's
+// zero there takes the list away.
+TEST_F(RecordCheck, APageResumesWithTheListItHolds) {
+    const struct {
+        const char* what;
+        u8 byte_3599;
+        u8 kept;
+        u8 choices;
+    } cases[] = {
+        {"old save: nothing kept", 0, 0, 2},
+        {"written before the count moved: 1 in byte 3599", 1, 0, 2},
+        {"v[1058] written on the page", 0, 3, 2},
+        {"v[1058] = 0x7F00 on the page", 0x7F, 3, 2},
+        {"one choice added on the page", 0, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameState record = loadable_state(3);
+        on_a_page(record, kCallerScript, 3);
+        record.restore_pc = kCallerChoice;
+        record.choice_target[0] = 0;
+        record.choice_target[1] = 12;
+        record.pad_3599 = c.byte_3599;
+        kept_page_choices(record) = c.kept;
+        const char* why = nullptr;
+        EXPECT_TRUE(vm_game_state_loadable(record, &why)) << why;
+        g_game_state = record;
+        vm_fs_prepare_restore();
+        EXPECT_EQ(g_game_state.choice_count, c.choices);
+        EXPECT_EQ(g_game_state.script_no, kCallerScript);
     }
 }
 

@@ -25,6 +25,11 @@
 #include "testing/plat_headless.h"
 
 constexpr u32 kStoryScriptBytes = 256;
+// Script 3: a call of a label alone, a choice command and the end. The call
+// stack of a sound record returns right after the call's label, onto the choice.
+constexpr u16 kCallerScript = 3;
+constexpr u32 kCallerReturnPoint = 8;
+constexpr u32 kCallerChoice = 8;
 
 class StoryScreen : public GfxScene {
 protected:
@@ -39,6 +44,8 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "data" / "TAK");
         write_file(folder_ / "data" / "TAK" / "TAK00001.BIN", std::vector<u8>(kStoryScriptBytes, 0));
+        write_file(folder_ / "data" / "TAK" / "TAK00003.BIN",
+                   {TOKEN_COMMAND, 7, 0, 0, TOKEN_LABEL, 0, 0, 0, TOKEN_COMMAND, 43, 0, 0, TOKEN_COMMAND, 40, 0, 0});
         plat_set_game_folder(folder_.string());
         play("");
         std::memset(&g_game_state, 0, sizeof g_game_state);
@@ -116,6 +123,10 @@ inline GameState loadable_state(u8 seed) {
     GameState s;
     fill_pattern(s, seed);
     s.call_depth = 3;
+    for (int i = 0; i < s.call_depth; ++i) {
+        s.call_script[i] = kCallerScript;
+        s.call_pc[i] = kCallerReturnPoint;
+    }
     s.choice_count = 2;
     s.glyph_count = 10;
     s.parts_count = 5;
