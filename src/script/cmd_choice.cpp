@@ -350,14 +350,24 @@ void take_pick(int pick) {
     // The chosen text is not recorded in the history.
 }
 
+// Keeps choice k's text in its slot; a text longer than the slot holds is cut
+// there, and the content author is told how much of it the list keeps.
+void store_choice_text(int k, u32 command_at, const char* bytes, int length) {
+    const int kept = vm_store_text(g_game_state.choice_text[k], kChoiceTextBytes, bytes, length);
+    if (kept < length)
+        plat_printf("script %u, choice %d at %u: the text is %d bytes long, a choice keeps its first %d\n",
+                    unsigned{g_game_state.script_no}, k + 1, command_at, length, kept);
+}
+
 }  // namespace
 
 void cmd_choice_add() {
     const int k = g_game_state.choice_count;
+    const u32 command_at = g_game_state.pc - 4;
     u32 target = vm_fetch_operand();
     u32 text = vm_fetch_text_operand("choice_add");
     const char* bytes = reinterpret_cast<const char*>(g_script_code + g_game_state.pc);
-    if (k < kChoiceSlots) vm_store_text(g_game_state.choice_text[k], kChoiceTextBytes, bytes, static_cast<int>(text >> 16));
+    if (k < kChoiceSlots) store_choice_text(k, command_at, bytes, static_cast<int>(text >> 16));
     vm_pass_text_operand(text);
     if (vm_label_follows()) target = vm_fetch_operand();
     if (vm_operand_kind(target) != TOKEN_LABEL)

@@ -264,6 +264,21 @@ TEST_F(Choice, ATextLongerThanItsRowIsCutToTheRow) {
     EXPECT_EQ(g_sprites[kGlyphFirstSprite + g_game_state.glyph_count].active, 0) << "nothing beyond the list";
 }
 
+// A text longer than a choice keeps is cut at the last whole character that
+// fits, and the content author is told its length and what is kept.
+TEST_F(Choice, ATextLongerThanAChoiceKeepsIsToldWhenAdded) {
+    std::string long_text;
+    for (int i = 0; i < 25; ++i) long_text += "あ";
+    const std::string printed =
+        run("choice_add id=100 @c0, \"" + long_text + "\"\nchoice_add id=101 @c1, \"い\"\nchoice\nend\n"
+            "c0: jump @rest\nc1: jump @rest\n" + kRest, "", 3);
+    EXPECT_EQ(count_lines_with(printed, "a choice keeps"), 1) << printed;
+    EXPECT_NE(printed.find("script 1, choice 1 at 0: the text is 50 bytes long, a choice keeps its first 38\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(std::string(g_game_state.choice_text[0]), sjis(long_text).substr(0, 38));
+}
+
 // A text with bytes that are no character is told once, naming whose text it
 // is: the message by its script and position, each choice of a twelve-choice
 // list by its number, however often the scrolled list is laid out again.
