@@ -88,7 +88,7 @@ TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
 TEST_F(DemoJourney, ChoiceWaitsForThePick) {
     const GoldenFrame goldens[] = {{1105, "the three places, the first lit", 4078856985u}};
     Hand hand = main_story_hand(0);
-    hand.last_click = 1026;  // the list has just opened
+    hand.last_click = 1020;  // the last click passes the question: the list opens at frame 1019
     GameState state = play(hand, 1106, dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();
     EXPECT_EQ(state.script_no, 100);
