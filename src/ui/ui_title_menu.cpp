@@ -83,8 +83,12 @@ void run_menu_frames() {
     for (;;) {
         app_frame_step();
         // A click confirms the item it lands on, also when the pointer arrived in
-        // this frame; Enter confirms the item lit in the frame before.
-        if (inp_left_pressed()) g_title_selection[g_title_page] = item_under_pointer();
+        // this frame, and that item shows lit as the menu fades out; Enter
+        // confirms the item lit in the frame before.
+        if (inp_left_pressed()) {
+            g_title_selection[g_title_page] = item_under_pointer();
+            ui_draw_title_items();
+        }
         const u32 pressed = g_input_pressed;
         s32& selection = g_title_selection[g_title_page];
         if ((pressed & (INP_ESCAPE | INP_CTRL)) != 0) {

@@ -11,6 +11,7 @@
 #include "app/app_system_file.h"
 #include "script/vm_commands.h"
 #include "script/vm_game_state.h"
+#include "script/vm_restore.h"
 #include "ui/ui_gallery.h"
 #include "ui/ui_screen_fixture.h"
 #include "ui/ui_title.h"
@@ -50,6 +51,9 @@ int picked_choice() {
 class ClickTargets : public ScreenTest {
 protected:
     void TearDown() override {
+        // A pick leaves its rollback snapshot and its taken bit behind.
+        g_rollback_count = 0;
+        std::memset(g_system_record.choice_seen, 0, sizeof g_system_record.choice_seen);
         g_game_state = GameState{};
         ScreenTest::TearDown();
     }
