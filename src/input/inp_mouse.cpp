@@ -87,6 +87,8 @@ int inp_poll_mouse() {
 
 const MouseState* inp_get_mouse_state() { return &g_mouse_state; }
 
+bool inp_left_pressed() { return g_mouse_state.pressed == INP_MOUSE_LEFT; }
+
 void inp_set_wheel_delta(int delta) { g_wheel_delta = static_cast<s16>(delta); }
 
 void inp_set_cursor_pos(int x, int y) {

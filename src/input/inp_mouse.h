@@ -24,6 +24,11 @@ const MouseState* inp_get_mouse_state();
 // Called by the window procedure with the wheel delta of WM_MOUSEWHEEL.
 void inp_set_wheel_delta(int delta);
 void inp_set_cursor_pos(int x, int y);
+// True when the left button went down in this poll. A click acts on what lies
+// under the pointer at the click: a screen that lights its item from the hit
+// test of an earlier frame takes the hit test again first when this holds, so
+// a pointer that arrived in this very frame is not taken for the item lit before.
+bool inp_left_pressed();
 // 1 when the last polled position lies in [x, x + w] x [y, y + h], else 0.
 int inp_hit_test_rect(int x, int y, int w, int h);
 // Index row * columns + column of the first cell holding the position, or -1.

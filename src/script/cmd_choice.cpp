@@ -307,6 +307,13 @@ ListEnd wait_for_pick(ChoiceList& list, int* pick) {
         } else {
             gfx_clear_sprite(kSpriteButtonHighlight);
         }
+        // A click picks the row it lands on, also when the pointer arrived in
+        // this frame, and that row shows lit until the list goes; Enter picks
+        // the row selected in the frame before.
+        if (inp_left_pressed()) {
+            hover(list);
+            draw_highlight(list);
+        }
         if (pressed(INP_ENTER)) {
             if (list.selected >= 0 && list.visible) {
                 *pick = list.first_shown + list.selected;

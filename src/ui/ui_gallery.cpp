@@ -108,6 +108,14 @@ bool run_gallery_frame(u8 arg, int& key_delay) {
     if (mouse.pressed == INP_MOUSE_RIGHT) return false;
     const u32 pressed = pressed_with_arrows(mouse);
     const u32 held = g_input_held;
+    if (inp_left_pressed()) {
+        // A click opens the cell it lands on, also when the pointer arrived in
+        // this frame or rests elsewhere than the cell the viewer left lit; the
+        // cursor frame stands on that cell while the viewer fades in.
+        g_selection_hold.on = false;
+        select_cell_under_pointer();
+        ui_draw_gallery_cursor();
+    }
     if ((pressed & INP_ENTER) != 0) {
         if (has_selection()) {
             ui_run_gallery_viewer(arg);

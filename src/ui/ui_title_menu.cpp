@@ -72,11 +72,23 @@ bool step_selection(u32 pressed, s32& selection, int count) {
     return false;
 }
 
+// The item of the current page under the pointer, or -1.
+s32 item_under_pointer() {
+    return inp_hit_test_grid(kItemX, kItemY, kItemW, kItemH, 0, kItemPitch, 1, g_title_item_counts[g_title_page]);
+}
+
 // Runs the menu's frames until an item is confirmed.
 void run_menu_frames() {
     int key_delay = kKeyStepFrames;
     for (;;) {
         app_frame_step();
+        // A click confirms the item it lands on, also when the pointer arrived in
+        // this frame, and that item shows lit as the menu fades out; Enter
+        // confirms the item lit in the frame before.
+        if (inp_left_pressed()) {
+            g_title_selection[g_title_page] = item_under_pointer();
+            ui_draw_title_items();
+        }
         const u32 pressed = g_input_pressed;
         s32& selection = g_title_selection[g_title_page];
         if ((pressed & (INP_ESCAPE | INP_CTRL)) != 0) {
@@ -89,7 +101,7 @@ void run_menu_frames() {
         }
         s32& shown = g_title_selection[g_title_page];
         if ((pressed & (INP_UP | INP_DOWN)) != 0 && shown >= 0) inp_set_cursor_pos(kPointerX, kPointerY + kItemPitch * shown);
-        shown = inp_hit_test_grid(kItemX, kItemY, kItemW, kItemH, 0, kItemPitch, 1, g_title_item_counts[g_title_page]);
+        shown = item_under_pointer();
         ui_draw_title_items();
         if (key_delay > 0) --key_delay;
     }

@@ -88,7 +88,7 @@ TEST_F(DemoJourney, ExtraScenarioOpensAfterTheEnding) {
 TEST_F(DemoJourney, ChoiceWaitsForThePick) {
     const GoldenFrame goldens[] = {{1105, "the three places, the first lit", 4078856985u}};
     Hand hand = main_story_hand(0);
-    hand.last_click = 1026;  // the list has just opened
+    hand.last_click = 1020;  // the last click passes the question: the list opens at frame 1019
     GameState state = play(hand, 1106, dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();
     EXPECT_EQ(state.script_no, 100);
@@ -116,18 +116,18 @@ TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
 // Home saves to the quick slot while a line waits ("saved" notice); the story
 // goes on; the bar's quick-load button brings the saved line back.
 TEST_F(DemoJourney, QuickSaveAndQuickLoad) {
-    const GoldenFrame goldens[] = {{661, "the quick-save notice over the waiting line", 3258622134u}};
+    const GoldenFrame goldens[] = {{655, "the quick-save notice over the waiting line", 3258622134u}};
     const fs::path journal = folder_ / "journal.txt";
     Hand hand = main_story_hand(0);
     hand.last_click = 606;
     std::ostringstream more;
-    more << "656 key down HOME\n657 key up HOME\n";
-    for (int frame = 706; frame < 806; frame += 6) more << frame << " press left\n" << frame + 2 << " release left\n";
-    more << "856 move 480 472\n866 press left\n868 release left\n906 move 100 355\n";  // the quick-load button
+    more << "650 key down HOME\n651 key up HOME\n";
+    for (int frame = 700; frame < 800; frame += 6) more << frame << " press left\n" << frame + 2 << " release left\n";
+    more << "850 move 480 472\n860 press left\n862 release left\n900 move 100 355\n";  // the quick-load button
     std::ofstream(journal) << journal_of(hand) << more.str();
-    GameState went_on = run(846, journal);
+    GameState went_on = run(840, journal);
     expect_clean_output();
-    GameState loaded = run(1006, journal, dump_options(folder_, goldens, std::size(goldens)));
+    GameState loaded = run(1000, journal, dump_options(folder_, goldens, std::size(goldens)));
     expect_clean_output();
     EXPECT_EQ(loaded.script_no, 100);
     EXPECT_EQ(loaded.message_id, 1017);  // the line waiting at the save
@@ -169,16 +169,16 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
     const GoldenFrame goldens[] = {
         {14, "the opening logo", 686481717u},
         {106, "the title coming in", 4174998258u},
-        {206, "the title leaving, new game lit", 3870750857u},
-        {366, "the first chapter card", 2472060854u},
-        {506, "Mio in the harbour town, a coloured word", 3173867493u},
-        {3150, "the slideshow's first picture faded in: the harbour town remembered", 4024526928u},
+        {200, "the title leaving, new game lit", 3870750857u},
+        {360, "the first chapter card", 2472060854u},
+        {500, "Mio in the harbour town, a coloured word", 4158084456u},
+        {3144, "the slideshow's first picture faded in: the harbour town remembered", 4024526928u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
     // Sota and Toko on the festival beach: Sota's picture is as wide as his
     // layout, so no tile it lacks shows as a white box beside him (the fireflies
     // drift at random, so this frame is looked at, not summed).
-    constexpr int kBeachFrame = 2146;
+    constexpr int kBeachFrame = 2140;
     const fs::path wav = folder_ / "run.wav";
     const fs::path beach = folder_ / "beach.png";
     GameState state = play(whole_story_hand(0), kStoryFrames,

@@ -257,7 +257,7 @@ TEST_F(DemoSaves, ReturnToTitleThenLoadGoesOnFromTheSavedLine) {
 // picked instead.
 TEST_F(DemoSaves, AChoiceSavedComesBackFromTheMenusLoad) {
     Hand hand = main_story_hand(0);
-    hand.last_click = 1026;  // the list opens at about frame 1096, its first row under the pointer
+    hand.last_click = 1020;  // the last click passes the question: the list opens at frame 1019, its first row under the pointer
     Journal j;
     j.text(journal_of(hand));
     constexpr int kListFrame = 1146;

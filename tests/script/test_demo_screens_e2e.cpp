@@ -155,7 +155,7 @@ void expect_settings(const SystemRecord& r, const char* when) {
 // shows them, the prologue's first page appears at once and its music is quieter.
 TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
     constexpr int kFirstClick = 726, kClickStep = 20;  // a click holds the menu's input for ten frames
-    constexpr int kPageAppearing = 228, kPageShown = 246;
+    constexpr int kPageAppearing = 222, kPageShown = 240;
     std::ostringstream changes;
     changes << skip_to_the_choice_and_open_the_menu();
     int frame = kFirstClick;
