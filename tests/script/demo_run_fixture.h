@@ -214,7 +214,7 @@ constexpr int kStoryBegunFrame = 400;                          // the prologue i
 inline int choice_row_y(int row) { return 355 + 26 * row; }
 
 // Clicking stops once the last line is passed. The closing slideshow waits for a
-// click only once its first picture has faded in (about frame 3130): clicks before
+// click only once its first picture has faded in (about frame 3075): clicks before
 // that fall in the story's fade to black and the slideshow's own fades, which take
 // them. One click well inside the wait ends the show (else it runs its whole four
 // minutes); the last picture then waits, not clicked away (the end returns to the title).

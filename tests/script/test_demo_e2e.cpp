@@ -170,15 +170,19 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
         {14, "the opening logo", 686481717u},
         {106, "the title coming in", 4174998258u},
         {200, "the title leaving, new game lit", 3870750857u},
-        {360, "the first chapter card", 2472060854u},
+        {360, "the first chapter card", 726943038u},
         {500, "Mio in the harbour town, a coloured word", 4158084456u},
-        {3144, "the slideshow's first picture faded in: the harbour town remembered", 4024526928u},
+        {1130, "the beach, its last line gone before the dusk veil comes down", 752324345u},
+        {1324, "the second chapter card on a black page", 3507123969u},
+        {1538, "Toko's room after the memory, the festival lights gone", 1253273958u},
+        {1964, "the third chapter card on a black page", 826448365u},
+        {3144, "the slideshow's first picture faded in: the harbour town remembered", 269827333u},
         {kStoryFrames - 1, "the last picture", 1247926601u},
     };
     // Sota and Toko on the festival beach: Sota's picture is as wide as his
     // layout, so no tile it lacks shows as a white box beside him (the fireflies
     // drift at random, so this frame is looked at, not summed).
-    constexpr int kBeachFrame = 2140;
+    constexpr int kBeachFrame = 2034;
     const fs::path wav = folder_ / "run.wav";
     const fs::path beach = folder_ / "beach.png";
     GameState state = play(whole_story_hand(0), kStoryFrames,

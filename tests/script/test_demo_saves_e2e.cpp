@@ -31,7 +31,7 @@ constexpr int kLineStillFrame = 778;  // the waiting line, the icon on its first
 // The waiting line, voice over, eyes open, the wait icon on its first cell.
 constexpr u32 kSavedLineChecksum = 2845390815u;
 // The system menu after a cancelled quit: the quit item lit, the music at its third step.
-constexpr u32 kMenuAfterCancelChecksum = 3163677055u;
+constexpr u32 kMenuAfterCancelChecksum = 1431922047u;
 // The first choice's three places, the first row lit (as in the whole-game tests).
 constexpr u32 kPlacesFirstLitChecksum = 4078856985u;
 // The same list loaded after the shrine was picked: the first row lit, the shrine marked as taken.

@@ -187,7 +187,7 @@ TEST_F(DemoScreens, SystemMenuSettingsAreKeptInTheSystemFile) {
     EXPECT_EQ(config_record().windowed, 1);  // every run starts windowed
     // Below the display mode, which every run starts windowed, the panel is the same.
     EXPECT_EQ(region_checksum(frame_file(read_panel), 0, 120, 640, 360), first_panel);
-    const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 4098756297u}};
+    const GoldenFrame goldens[] = {{read_panel, "the menu with the kept settings over the first choice", 702902599u}};
     expect_golden_frames(folder_, goldens, std::size(goldens));
     EXPECT_GE(lit_pixels(frame_file(kPageAppearing)), page_shown * 9 / 10) << "the whole page at once";
     const double default_music = wav_level(read_bytes(first_wav), 266, 306);
@@ -223,7 +223,7 @@ TEST_F(DemoScreens, GalleryShowsTheSeenPictures) {
     ASSERT_EQ(system_var(1), 1);
     ASSERT_TRUE(gallery_seen(0));
     const GoldenFrame goldens[] = {
-        {600, "the gallery's first page, three pictures seen", 940063922u},
+        {600, "the gallery's first page, three pictures seen", 3971384020u},
         {720, "the viewer on the music box", 4121543587u},
         {980, "the title's second page again", 2686438707u},
     };
@@ -246,10 +246,10 @@ TEST_F(DemoScreens, MusicRoomPlaysStopsAndRemembersTheTrack) {
     set_system_var(1, 1);
     constexpr int kPlay = 660, kStop = 820, kLeave = 920, kAgain = 1040;
     const GoldenFrame goldens[] = {
-        {640, "the wheel on the third title", 1594641264u},
-        {900, "the same after the track played and stopped", 1594641264u},
+        {640, "the wheel on the third title", 3410350416u},
+        {900, "the same after the track played and stopped", 3410350416u},
         {1010, "the title coming back between the visits", 2257031081u},
-        {1200, "the room opened again on the third title", 1594641264u},
+        {1200, "the room opened again on the third title", 3410350416u},
     };
     std::ostringstream journal;
     journal << open_from_the_second_page(1) << "560 move 600 40\n"

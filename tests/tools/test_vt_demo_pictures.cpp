@@ -4,6 +4,8 @@
 // overlays are masks, and the animated character's frames match its base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -218,6 +220,68 @@ TEST(DemoPictures, AnimatedCharacterFramesMatchTheBase) {
                 for (int x = 0; x < w; ++x) differing += tx_pixel(tx, dx + x, dy + y) != tx_pixel(tx, sx + x, sy + y);
             EXPECT_EQ(differing, 0);
         }
+    }
+}
+
+// The settings labels stand in one column on the menu panel: each piece is shown
+// at its own place (its screen x below), so its text must start where the others' do.
+TEST(DemoPictures, SettingsLabelsStartInOneColumn) {
+    struct Label {
+        int src_x, src_y, w, screen_x;
+        const char* what;
+    };
+    const Label labels[] = {
+        {0, 376, 96, 248, "message speed"},  {0, 392, 96, 248, "auto wait"},      {0, 408, 96, 250, "mark read"},
+        {0, 424, 112, 243, "stop at unread"}, {0, 440, 80, 248, "music volume"},   {0, 456, 64, 250, "effect volume"},
+        {64, 456, 112, 240, "voice volume"},  {176, 456, 32, 255, "effects on/off"}, {208, 456, 80, 244, "voice on/off"},
+    };
+    TxPicture sheet = parse_tx(demo().by_number.at(30003));
+    int first = 640, last = 0;
+    for (const Label& l : labels) {
+        int ink_x = -1;
+        for (int x = 0; x < l.w && ink_x < 0; ++x)
+            for (int y = 0; y < 16; ++y)
+                if (tx_pixel(sheet, l.src_x + x, l.src_y + y)[3] > 64) ink_x = x;
+        ASSERT_GE(ink_x, 0) << l.what;
+        first = std::min(first, l.screen_x + ink_x);
+        last = std::max(last, l.screen_x + ink_x);
+    }
+    // Glyphs differ in their left bearings by a pixel or two.
+    EXPECT_LE(last - first, 2) << "labels start between x " << first << " and " << last;
+}
+
+// Latin letters and numbers beside the screens' 24-pixel text are drawn as large
+// as their pieces allow: the ink of each reaches at least this many rows.
+TEST(DemoPictures, LatinLabelsAreDrawnLarge) {
+    struct Piece {
+        int picture, x, y, w, h;  // the part of the piece inside its rim
+        int min_ink_rows;
+        const char* what;
+    };
+    const Piece pieces[] = {
+        {30001, 265, 91, 46, 28, 15, "skip mark"},          {30001, 265, 125, 46, 28, 15, "auto mark"},
+        {30003, 209, 425, 30, 14, 10, "on"},                {30003, 305, 425, 30, 14, 10, "off"},
+        {30003, 113, 425, 30, 14, 10, "off of stop at unread"},
+        {30024, 1, 1, 80, 26, 17, "gallery page 1 / 12"},   {30024, 83, 57, 80, 26, 17, "gallery page 12 / 12"},
+        {30021, 0, 0, 38, 30, 16, "music track 01"},        {30021, 260, 60, 38, 30, 16, "music track 17"},
+    };
+    for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.what);
+        TxPicture tx = parse_tx(demo().by_number.at(p.picture));
+        // Ink: pixels that differ clearly from the piece's ground at its top-left corner.
+        const auto ground = tx_pixel(tx, p.x, p.y);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const auto c = tx_pixel(tx, p.x + x, p.y + y);
+                int d = 0;
+                for (int k = 0; k < 4; ++k) d += std::abs(c[k] - ground[k]);
+                if (d <= 96) continue;
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0) << "no ink";
+        EXPECT_GE(bottom - top + 1, p.min_ink_rows);
     }
 }
 

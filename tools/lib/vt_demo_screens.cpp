@@ -121,7 +121,7 @@ RgbaImage demo_gallery_sheet() {
         char label[32];
         std::snprintf(label, sizeof label, "%d / 12", p + 1);
         panel(image, x, y, 82, 28, with_alpha(kInk, 230), with_alpha(kGold, 200));
-        text_centred(image, x, y, 82, 28, 16, label, kCream);
+        text_centred(image, x, y, 82, 28, 22, label, kCream);  // "12 / 12" fills the tab
     }
     // Cursor frame: a gold rim, clear inside.
     outline(image, 125, 355, 90, 68, kGold, 3);
@@ -167,7 +167,8 @@ RgbaImage demo_music_strip() {
         const int x = 260 * (k / 14), y = 30 * (k % 14);
         char number[16];
         std::snprintf(number, sizeof number, "%02d", k + 1);
-        text(image, x + 8, y + 6, 18, number, kGold);
+        // The number as large as the title beside it, on the same line.
+        text(image, x + 8, y + 3, 24, number, kGold);
         text(image, x + 40, y + 3, 24, demo_track_title(k), kWhite);
         fill(image, x + 40, y + 28, 200, 1, with_alpha(kWhite, 120));
     }

@@ -90,11 +90,14 @@ void wait_icons(RgbaImage& image) {
     }
 }
 
+// The marks stand beside the name box and its 24-pixel name: their words are as
+// large as the mark's inside (48 x 30) takes.
 void mode_marks(RgbaImage& image) {
+    constexpr int kWordSize = 24;
     panel(image, 262, 88, 52, 34, with_alpha(kNavy, 235), kGold, 2);
-    text_centred(image, 262, 88, 52, 34, 14, "SKIP", kGold);
+    text_centred(image, 262, 88, 52, 34, kWordSize, "SKIP", kGold);
     panel(image, 262, 122, 52, 34, with_alpha(kNavy, 235), kFoam, 2);
-    text_centred(image, 262, 122, 52, 34, 14, "AUTO", kFoam);
+    text_centred(image, 262, 122, 52, 34, kWordSize, "AUTO", kFoam);
 }
 
 void choice_arrows(RgbaImage& image) {
@@ -165,7 +168,7 @@ void menu_frame(RgbaImage& image) {
     fill(image, 555, 0, 2, 480, kCream);
     panel(image, 368, 0, 184, 96, with_alpha(kInk, 240), kGold, 2);
     text_centred(image, 368, 14, 184, 40, 26, "システム", kGold);
-    text_centred(image, 368, 56, 184, 24, 12, "SYSTEM MENU", kMist);
+    text_centred(image, 368, 56, 184, 24, 16, "SYSTEM MENU", kMist);
 }
 
 void menu_headings_and_labels(RgbaImage& image) {
@@ -178,13 +181,23 @@ void menu_headings_and_labels(RgbaImage& image) {
         fill(image, p.x, p.y + p.h - 2, p.w, 2, kGold);
         text_centred(image, p.x, p.y, p.w, p.h - 2, 16, p.label, kGold);
     }
-    const Piece labels[] = {{0, 376, 96, 16, "文字の速さ"},     {0, 392, 96, 16, "オート待ち"},   {0, 408, 96, 16, "既読の色分け"},
-                            {0, 424, 112, 16, "未読で止める"},  {0, 440, 80, 16, "音楽の音量"},   {0, 456, 64, 16, "効果音"},
-                            {64, 456, 112, 16, "ボイスの音量"}, {176, 456, 32, 16, "効果"},       {208, 456, 80, 16, "ボイス"}};
-    for (const Piece& p : labels) text_centred(image, p.x, p.y, p.w, p.h, 14, p.label, kCream);
+    // The menu shows each label piece at a place of its own, x 240-255, one under
+    // the other: every label starts at screen x 255 (where the right-most piece
+    // begins), so that they stand in one column whatever their pieces' widths.
+    struct Label {
+        int x, y, w, screen_x;
+        const char* label;
+    };
+    constexpr int kColumnX = 255, kLabelSize = 14;
+    const Label labels[] = {{0, 376, 96, 248, "文字の速さ"},     {0, 392, 96, 248, "オート待ち"}, {0, 408, 96, 250, "既読の色分け"},
+                            {0, 424, 112, 243, "未読で止める"},  {0, 440, 80, 248, "音楽の音量"}, {0, 456, 64, 250, "効果音"},
+                            {64, 456, 112, 240, "ボイスの音量"}, {176, 456, 32, 255, "効果"},     {208, 456, 80, 244, "ボイス"}};
+    for (const Label& l : labels) text(image, l.x + kColumnX - l.screen_x, l.y + (16 - kLabelSize) / 2, kLabelSize, l.label, kCream);
 }
 
 void menu_options(RgbaImage& image) {
+    // ON and OFF as tall as the 16-pixel buttons take, beside the 14-pixel labels.
+    constexpr int kOnOffSize = 16;
     for (int s = 0; s < 3; ++s) {
         option_button(image, 80 * s, 344, 80, 16, s, "ウィンドウ");
         option_button(image, 112 * s, 360, 112, 16, s, "フルスクリーン");
@@ -196,13 +209,13 @@ void menu_options(RgbaImage& image) {
         option_button(image, 192 + 64 * s, 376, 64, 16, s, "する");
         option_button(image, 192 + 80 * s, 392, 80, 16, s, "しない");
         option_button(image, 192 + 64 * s, 408, 64, 16, s, "止める");
-        option_button(image, 112 + 32 * s, 424, 32, 16, s, "OFF", 10);
+        option_button(image, 112 + 32 * s, 424, 32, 16, s, "OFF", kOnOffSize);
         for (int k = 0; k < 5; ++k) {
             option_button(image, 80 + 48 * k + 16 * s, 440, 16, 16, s, nullptr);
             fill(image, 80 + 48 * k + 16 * s + 3, 452 - 2 * k, 10, 2 + 2 * k, mark);
         }
-        option_button(image, 208 + 32 * s, 424, 32, 16, s, "ON", 10);
-        option_button(image, 304 + 32 * s, 424, 32, 16, s, "OFF", 10);
+        option_button(image, 208 + 32 * s, 424, 32, 16, s, "ON", kOnOffSize);
+        option_button(image, 304 + 32 * s, 424, 32, 16, s, "OFF", kOnOffSize);
     }
 }
 
