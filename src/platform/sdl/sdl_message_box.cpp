@@ -5,12 +5,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,12 +66,50 @@ std::optional<PlatAnswer> show_box_here(const char* text, const char* caption, P
     data.numbuttons = static_cast<int>(list.size());
     data.buttons = list.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0 || pressed > static_cast<int>(PlatAnswer::no))
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return std::nullopt;
+    if (pressed < 0 || pressed > static_cast<int>(PlatAnswer::no)) {
+        SDL_SetError("the box closed without a button pressed");
         return std::nullopt;
+    }
     return static_cast<PlatAnswer>(pressed);
 }
 
 int box_io_error(Display*) { _exit(1); }  // the display went away under the box
+
+// SDL shows the X11 box in a child process of its own and, when that fails,
+// tries zenity next, whose error then stands in SDL_GetError. Every error SDL
+// sets, here or in that child, is written into memory the two share, so that
+// the line of a box that cannot be shown names each reason.
+struct BoxErrors {
+    size_t length;
+    char text[4096];
+};
+BoxErrors* g_box_errors = nullptr;
+
+void keep_box_error(void*, int category, SDL_LogPriority, const char* message) {
+    if (category != SDL_LOG_CATEGORY_ERROR || g_box_errors == nullptr || message == nullptr) return;
+    BoxErrors& e = *g_box_errors;
+    const size_t room = sizeof e.text - 1 - e.length;
+    int n = std::snprintf(e.text + e.length, room + 1, "%s%s", e.length != 0 ? "; " : "", message);
+    if (n > 0) e.length += std::min(static_cast<size_t>(n), room);
+}
+
+void keep_box_errors() {
+    void* shared = mmap(nullptr, sizeof(BoxErrors), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return;
+    g_box_errors = static_cast<BoxErrors*>(shared);
+    g_box_errors->length = 0;
+    g_box_errors->text[0] = '\0';
+    // SDL passes every error it sets to the log at this priority.
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_DEBUG);
+    SDL_LogSetOutputFunction(keep_box_error, nullptr);
+}
+
+const char* box_errors_text() {
+    if (g_box_errors != nullptr && g_box_errors->length != 0) return g_box_errors->text;
+    const char* error = SDL_GetError();
+    return error != nullptr && *error != '\0' ? error : "no reason given";
+}
 
 int read_small_number(const char* name, int limit) {
     const char* text = std::getenv(name);
@@ -86,8 +126,9 @@ __attribute__((constructor)) void run_as_box_process() {
     XSetIOErrorHandler(box_io_error);
     auto buttons = static_cast<PlatButtons>(read_small_number(kButtonsVar, static_cast<int>(PlatButtons::yes_no)));
     auto icon = static_cast<PlatIcon>(read_small_number(kIconVar, static_cast<int>(PlatIcon::question)));
+    keep_box_errors();
     std::optional<PlatAnswer> answer = show_box_here(text, caption, buttons, icon);
-    if (!answer) std::fprintf(stderr, "veltrane: cannot show a message box: %s\n", SDL_GetError());
+    if (!answer) std::fprintf(stderr, "veltrane: cannot show a message box: %s\n", box_errors_text());
     std::fflush(stderr);
     _exit(answer ? kAnswerExitBase + static_cast<int>(*answer) : 1);
 }
