@@ -74,7 +74,6 @@ std::optional<PlatAnswer> show_box_here(const char* text, const char* caption, P
     return static_cast<PlatAnswer>(pressed);
 }
 
-int box_io_error(Display*) { _exit(1); }  // the display went away under the box
 
 // SDL shows the X11 box in a child process of its own and, when that fails,
 // tries zenity next, whose error then stands in SDL_GetError. Every error SDL
@@ -103,6 +102,12 @@ void keep_box_errors() {
     // SDL passes every error it sets to the log at this priority.
     SDL_LogSetPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_DEBUG);
     SDL_LogSetOutputFunction(keep_box_error, nullptr);
+}
+
+// The display went away under the box (in the child that shows it, too).
+int box_io_error(Display*) {
+    keep_box_error(nullptr, SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_ERROR, "the display connection was lost");
+    _exit(1);
 }
 
 const char* box_errors_text() {
