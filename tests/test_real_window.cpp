@@ -179,6 +179,23 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     EXPECT_EQ(code, std::optional<int>(0)) << "OK ends the program";
 }
 
+// A player killed while its quit prompt is open takes the box with it: no box
+// stays on the screen (nor, still starting, opens later on another X server
+// that has taken the display's number).
+TEST_F(RealWindow, ABoxGoesWithAPlayerKilledWhileItIsOpen) {
+    pid_t player = start_player();
+    ASSERT_GT(player, 0);
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "the window";
+    key(window_id("Veltrane"), "alt+F4");
+    ASSERT_TRUE(eventually([&] {
+        confirm_game_boxes();
+        return find_window(display_, "確認").has_value();
+    })) << "the quit prompt";
+    ASSERT_EQ(kill(player, SIGKILL), 0);
+    EXPECT_EQ(wait_player(player, std::chrono::seconds(10)), std::optional<int>(128 + SIGKILL));
+    EXPECT_TRUE(eventually([&] { return !find_window(display_, "確認").has_value(); })) << "the box went with the player";
+}
+
 // The scene program draws filled textures, a fill box and a laid-out message
 // through the game's frame render; the window shows them pixel for pixel.
 TEST_F(RealWindow, SceneProgramShowsSpritesBlendingAndText) {

@@ -1,11 +1,13 @@
 // Message boxes. The window thread owns them; other threads ask it and wait.
 // Each box is shown by a fresh process that starts this program anew (so it
 // inherits no thread's locks) and answers with its exit code; the waiting
-// thread ends it at once when an end signal comes.
+// thread ends it at once when an end signal comes, and it ends with the program.
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,7 @@ constexpr char kTextVar[] = "VELTRANE_BOX_TEXT";
 constexpr char kCaptionVar[] = "VELTRANE_BOX_CAPTION";
 constexpr char kButtonsVar[] = "VELTRANE_BOX_BUTTONS";
 constexpr char kIconVar[] = "VELTRANE_BOX_ICON";
+constexpr char kParentVar[] = "VELTRANE_BOX_PARENT";  // the process id of the program that asks
 constexpr int kAnswerExitBase = 40;  // the box process exits with this + the answer
 
 SDL_MessageBoxFlags box_flags(PlatIcon icon) {
@@ -106,7 +109,7 @@ void keep_box_errors() {
 
 // The display went away under the box (in the child that shows it, too).
 int box_io_error(Display*) {
-    keep_box_error(nullptr, SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_ERROR, "the display connection was lost");
+    keep_box_error(nullptr, SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_ERROR, "its X server went away");
     _exit(1);
 }
 
@@ -122,12 +125,26 @@ int read_small_number(const char* name, int limit) {
     return value < 0 || value > limit ? 0 : value;
 }
 
+void end_with_parent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+// The box and the processes SDL starts to show it end with the program that
+// asked for it. Left behind by a program that was killed or lost its display,
+// a box would stay open, or, still starting, open later on whatever X server
+// has since taken the display's number.
+void stay_no_longer_than_the_program() {
+    end_with_parent();
+    const char* parent = std::getenv(kParentVar);
+    if (parent == nullptr || getppid() != static_cast<pid_t>(std::atol(parent))) _exit(1);  // already gone
+    pthread_atfork(nullptr, nullptr, end_with_parent);
+}
+
 // The box process: this program started with the box's texts in its
 // environment shows the box and ends before anything else runs.
 __attribute__((constructor)) void run_as_box_process() {
     const char* text = std::getenv(kTextVar);
     const char* caption = std::getenv(kCaptionVar);
     if (text == nullptr || caption == nullptr) return;
+    stay_no_longer_than_the_program();
     XSetIOErrorHandler(box_io_error);
     auto buttons = static_cast<PlatButtons>(read_small_number(kButtonsVar, static_cast<int>(PlatButtons::yes_no)));
     auto icon = static_cast<PlatIcon>(read_small_number(kIconVar, static_cast<int>(PlatIcon::question)));
@@ -143,7 +160,8 @@ std::vector<std::string> box_environment(const std::string& text, const std::str
                                          PlatIcon icon) {
     std::vector<std::string> env = {std::string(kTextVar) + "=" + text, std::string(kCaptionVar) + "=" + caption,
                                     std::string(kButtonsVar) + "=" + std::to_string(static_cast<int>(buttons)),
-                                    std::string(kIconVar) + "=" + std::to_string(static_cast<int>(icon))};
+                                    std::string(kIconVar) + "=" + std::to_string(static_cast<int>(icon)),
+                                    std::string(kParentVar) + "=" + std::to_string(getpid())};
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "VELTRANE_BOX_", 13) != 0) env.emplace_back(*e);
     return env;
