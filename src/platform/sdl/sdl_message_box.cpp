@@ -77,9 +77,8 @@ std::optional<PlatAnswer> show_box_here(const char* text, const char* caption, P
     return static_cast<PlatAnswer>(pressed);
 }
 
-
 // SDL shows the X11 box in a child process of its own and, when that fails,
-// tries zenity next, whose error then stands in SDL_GetError. Every error SDL
+// tries a dialog program next, whose error then stands in SDL_GetError. Every error SDL
 // sets, here or in that child, is written into memory the two share, so that
 // the line of a box that cannot be shown names each reason.
 struct BoxErrors {
