@@ -34,16 +34,17 @@ test-asan: deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# ThreadSanitizer (clang) over the tests that run threads: the window and game
-# threads of whole runs, the sound worker, the glyph cache thread, the timers,
-# the particle ticks against the frame render, the movie player, the closing
-# slideshow and the window core's queue and timers.
-TSAN_SUITES = AppRun|AppStartup|AppQuestions|AppDisplayMode|FrameStep|GlyphCache|GlyphCacheBuild|GlyphDrawer|GlyphTextures|SoundChannels|SoundLevel|OggStream|SdlSoundOutput|VmInterp|VmFlow|DemoEndToEnd|HeadlessRunner|Frames|FrameRender|SaveFileTest|SystemFileTest|Particles|Movie|MovieEndToEnd|Slideshow|WindowCore
+# ThreadSanitizer (clang) over the tests that run threads: the suites listed in
+# tests/tsan_suites.txt (whole runs with the window and game threads, the demo
+# game's runs, the sound worker, the glyph cache thread, the timers, the particle
+# ticks against the frame render, the movie player, the closing slideshow and
+# the window core's queue and timers). A listed suite that names no test fails
+# the run (scripts/run-tsan.sh).
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_COMMON) $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_TSAN=ON -DVELTRANE_BENCH=OFF
 	cmake --build build-tsan --target veltrane_tests -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-		ctest --output-on-failure -j $(JOBS) -R '^($(TSAN_SUITES))\.'
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		bash scripts/run-tsan.sh build-tsan $(JOBS)
 
 # libFuzzer targets (clang): each runs FUZZ_SECONDS on its seeds; see scripts/run-fuzz.sh.
 FUZZ_SECONDS ?= 30

@@ -14,6 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev zlib1g-dev
   xvfb xdotool x11-apps x11-utils xfonts-base
+  xauth  # only recommended by xvfb: the X cookies of the real-window test whose question no box can show
   gdb  # a real-window test that fails shows where the program's threads stood
 )
 

@@ -144,20 +144,39 @@ TEST(HeadlessRunner, FirstRunsInFreshFoldersGiveTheSameCapture) {
     EXPECT_TRUE(runs[0].movie_frame == runs[1].movie_frame);
 }
 
-// The frame limit ends the run through the quit prompt; two runs dump the same state.
+// The frame limit ends the run through the quit prompt (once, answered OK),
+// and the state dumped then is the game's as it stands: a new game of the demo
+// with its first script's line waiting. Two runs of the same content and
+// journal dump the same state, the first building font.bin and the second
+// reading it.
 TEST(HeadlessRunner, FrameLimitQuitsAndDumpsTheState) {
     fs::path dir = make_folder("limit");
-    std::string first, second;
-    for (std::string* dump : {&first, &second}) {
+    fs::path content = copy_demo_content(dir);
+    // The pointer on "new game", Enter once the title is up.
+    std::ofstream(dir / "j.txt") << "1 move 320 350\n700 key down RETURN\n702 key up RETURN\n";
+    std::string states[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first run" : "the second run");
         fs::path out = dir / "state.bin";
         fs::remove(out);
-        ProcessResult r = run_process(runner() + " --frames 5 --dump-state " + shell_quote(out.string()) + " " +
-                                      shell_quote(dir.string()));
+        ProcessResult r = run_process(runner() + " --frames 1000 --journal " + shell_quote((dir / "j.txt").string()) +
+                                          " --dump-state " + shell_quote(out.string()) + " " + shell_quote(content.string()),
+                                      true);
         EXPECT_EQ(r.exit_code, 0) << r.output;
-        *dump = read_file(out);
-        ASSERT_EQ(dump->size(), 4928u);
+        const std::string quit = "[message box] 確認: Veltrane を終了しますか？ -> ok\n";
+        size_t at = r.output.find(quit);
+        EXPECT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(quit, at + 1), std::string::npos) << "the quit prompt once:\n" << r.output;
+        EXPECT_EQ(r.output.find(kFontCacheSourceLine) != std::string::npos, run == 0) << r.output;
+        states[run] = read_file(out);
+        ASSERT_EQ(states[run].size(), sizeof(GameState));
+        GameState state;
+        std::memcpy(&state, states[run].data(), sizeof state);
+        EXPECT_EQ(state.script_no, 1);
+        EXPECT_NE(state.pc, 0u);
+        EXPECT_NE(state.message_id, 0) << "a line of the story waits";
     }
-    EXPECT_EQ(first, second);
+    EXPECT_TRUE(states[0] == states[1]);
 }
 
 }  // namespace

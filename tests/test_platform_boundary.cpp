@@ -1,4 +1,7 @@
-// Only the platform layer may include window, media and font library headers.
+// Only the platform layer knows the operating system and the window, media and
+// font libraries: their headers are included nowhere else, and the rest of the
+// program includes only the C++ standard library and, in its Ogg Vorbis
+// decoder, libogg and libvorbis.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +35,38 @@ TEST(PlatformBoundary, NoPlatformLibraryHeadersOutsidePlatform) {
                 if (std::regex_search(line, include_line) && !(media_allowed && std::regex_search(line, media_line)))
                     offenders += rel + ":" + std::to_string(number) + ": " + line + "\n";
             }
+        }
+    }
+    EXPECT_TRUE(offenders.empty()) << offenders;
+}
+
+// The program's code outside src/platform includes the C++ standard library's
+// own headers (<vector>, <cstring>: no ".h", no folder) and nothing else of
+// the system, but for the audio code's Ogg Vorbis decoder.
+TEST(PlatformBoundary, OutsidePlatformOnlyTheStandardLibraryAndTheOggDecoder) {
+    const std::regex system_include(R"(^\s*#\s*include\s*<([^>]*)>)");
+    const std::regex standard_header(R"([a-z_]+)");
+    const std::regex ogg_header(R"((ogg/ogg|vorbis/codec)\.h)");
+    const fs::path src = fs::path(VT_SOURCE_DIR) / "src";
+    std::string offenders;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string rel = fs::relative(entry.path(), src).generic_string();
+        if (rel.rfind("platform/", 0) == 0) continue;
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const bool ogg_decoder = rel.rfind("audio/snd_ogg_stream.", 0) == 0;
+        std::ifstream in(entry.path());
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            std::smatch m;
+            if (!std::regex_search(line, m, system_include)) continue;
+            const std::string header = m[1];
+            if (std::regex_match(header, standard_header)) continue;
+            if (ogg_decoder && std::regex_match(header, ogg_header)) continue;
+            offenders += "src/" + rel + ":" + std::to_string(number) + ": " + line + "\n";
         }
     }
     EXPECT_TRUE(offenders.empty()) << offenders;

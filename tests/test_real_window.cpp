@@ -4,7 +4,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_system_file.h"
+#include "support/default_system_file.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
 
@@ -47,6 +51,42 @@ protected:
     }
 
     pid_t start_player() { return start_program(VT_PLAYER_EXE, content_); }
+
+    // The 640x480 client area of the centred window now, or nothing.
+    std::optional<std::vector<uint32_t>> client_area() {
+        std::optional<Screenshot> shot = screenshot(display_, folder_ / "client.xwd");
+        if (!shot) return std::nullopt;
+        std::vector<uint32_t> area;
+        for (int y = 144; y < 144 + 480; ++y)
+            for (int x = 192; x < 192 + 640; ++x) area.push_back(shot->at(x, y));
+        return area;
+    }
+
+    bool pointer_to(int x, int y) {
+        return std::system(("DISPLAY=" + display_ + " xdotool mousemove --sync " + std::to_string(192 + x) + " " +
+                            std::to_string(144 + y)).c_str()) == 0;
+    }
+
+    // The game still draws frames: with the pointer taken away and onto the
+    // title's "new game", the window's frame changes (the item lit; the opening
+    // pictures, which take no pointer, change by themselves until the title
+    // is up). The window alone repaints only what the game last presented, so
+    // a new frame is the game's.
+    bool game_goes_on() {
+        return eventually(
+            [&] {
+                if (!pointer_to(600, 20)) return false;
+                std::optional<std::vector<uint32_t>> away = client_area();
+                if (!away || !pointer_to(230, 355)) return false;
+                return eventually(
+                    [&] {
+                        std::optional<std::vector<uint32_t>> now = client_area();
+                        return now && *now != *away;
+                    },
+                    std::chrono::seconds(3));
+            },
+            std::chrono::seconds(60));
+    }
 
     fs::path content_;
 };
@@ -119,7 +159,8 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
     })) << "the quit prompt";
     key(box->id, "Escape");
     ASSERT_TRUE(eventually([&] { return !find_window(display_, "確認").has_value(); }));
-    EXPECT_FALSE(wait_player(first, std::chrono::milliseconds(300)).has_value()) << "Cancel goes on";
+    EXPECT_TRUE(game_goes_on()) << "Cancel goes on: the window's frame follows the pointer";
+    EXPECT_FALSE(wait_player(first, std::chrono::milliseconds(0)).has_value()) << "Cancel goes on";
 
     key(window, "alt+F4");
     ASSERT_TRUE(eventually([&] {
@@ -136,6 +177,23 @@ TEST_F(RealWindow, OpensTogglesFullScreenKeepsOneCopyAndQuitsOnConfirmation) {
         },
         std::chrono::seconds(20)));
     EXPECT_EQ(code, std::optional<int>(0)) << "OK ends the program";
+}
+
+// A player killed while its quit prompt is open takes the box with it: no box
+// stays on the screen (nor, still starting, opens later on another X server
+// that has taken the display's number).
+TEST_F(RealWindow, ABoxGoesWithAPlayerKilledWhileItIsOpen) {
+    pid_t player = start_player();
+    ASSERT_GT(player, 0);
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "the window";
+    key(window_id("Veltrane"), "alt+F4");
+    ASSERT_TRUE(eventually([&] {
+        confirm_game_boxes();
+        return find_window(display_, "確認").has_value();
+    })) << "the quit prompt";
+    ASSERT_EQ(kill(player, SIGKILL), 0);
+    EXPECT_EQ(wait_player(player, std::chrono::seconds(10)), std::optional<int>(128 + SIGKILL));
+    EXPECT_TRUE(eventually([&] { return !find_window(display_, "確認").has_value(); })) << "the box went with the player";
 }
 
 // The scene program draws filled textures, a fill box and a laid-out message
@@ -222,18 +280,24 @@ TEST(RealWindowNoDisplay, PlayerSaysSoAndEndsWithOne) {
     fs::remove_all(folder, ignored);
 }
 
-// The system file the player wrote on its way out: present, and with the
-// window position of the quit (the centred window) when asked.
+// The system file a first run wrote on its way out from the opening pictures:
+// whole (8,074 bytes), windowed, every setting, read mark and system variable
+// as a first run has them, and with the window position of the quit (the
+// centred window) when asked.
 void expect_system_file(const fs::path& content, bool with_position) {
     std::ifstream in(content / "save" / "save00.bin", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(bytes.size(), 12u) << "the system file";
+    ASSERT_EQ(bytes.size(), kSystemFileBytes) << "the system file";
+    const std::vector<char> defaults = default_system_file();
+    ConfigRecord config;
+    std::memcpy(&config, bytes.data(), sizeof config);
+    EXPECT_EQ(config.windowed, 1);
+    const size_t after_position = offsetof(ConfigRecord, window_y) + sizeof config.window_y;
+    EXPECT_TRUE(std::equal(bytes.begin() + after_position, bytes.end(), defaults.begin() + after_position))
+        << "the settings after the window position are a first run's";
     if (!with_position) return;
-    int32_t x = 0, y = 0;
-    std::memcpy(&x, &bytes[4], 4);
-    std::memcpy(&y, &bytes[8], 4);
-    EXPECT_EQ(x, 192);
-    EXPECT_EQ(y, 144);
+    EXPECT_EQ(config.window_x, 192);
+    EXPECT_EQ(config.window_y, 144);
 }
 
 struct EndCase {
@@ -268,11 +332,6 @@ protected:
             return find_window(display_, "確認").has_value();
         })) << "the quit prompt";
         return player;
-    }
-
-    std::string player_log() {
-        std::ifstream in(folder_ / "player.log");
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 };
 

@@ -155,6 +155,7 @@ protected:
         ASSERT_TRUE(found.has_value());
         window_ = *found;
         // Without a window manager the keyboard goes to the window given the focus.
+        ASSERT_TRUE(eventually([&] { return viewable(window_.id); })) << "the window is shown";
         ASSERT_NO_FATAL_FAILURE(xdotool("windowfocus --sync " + window_.id));
     }
 
@@ -364,7 +365,9 @@ TEST_F(RealWindowDemo, MoviePlaysInTheWindowAndEnterEndsIt) {
 class RealWindowStoryWait : public RealWindowDemo {
 protected:
     // The headless frames of the title, the first line waiting (both phases of
-    // the wait icon) and the system menu opened there with a right click.
+    // the wait icon), the system menu opened there with a right click, the menu
+    // after "back to the title?" answered No, and the menu then with the
+    // pointer on its quit command.
     void SetUp() override {
         RealWindowDemo::SetUp();
         if (IsSkipped() || HasFailure()) return;
@@ -377,10 +380,11 @@ protected:
                 << "600 press left\n615 release left\n"           // new game
                 << "1100 press right\n1115 release right\n"       // the system menu
                 << "1250 move " << kTitleCommandX << ' ' << kTitleCommandY << '\n'
-                << "1260 press left\n1275 release left\n";        // back to the title? No
+                << "1260 press left\n1275 release left\n"         // back to the title? No
+                << "1420 move " << kQuitCommandX << ' ' << kQuitCommandY << '\n';  // the menu goes on
         frames_ = headless_frames(headless, 1450, journal.str(),
                                   {{590, "title"}, {1000, "line"}, {1020, "line_flipped"}, {1200, "menu"},
-                                   {1400, "menu_after_no"}},
+                                   {1400, "menu_after_no"}, {1440, "menu_quit_lit"}},
                                   {"タイトル画面に戻りますか？ -> no"});
         ASSERT_FALSE(HasFailure());
         const fs::path window = story_game(folder_ / "window");
@@ -412,6 +416,17 @@ protected:
 
     void expect_first_line(const std::string& what) {
         ASSERT_GE(wait_for_frame({frames_[1], frames_[2]}, what, std::chrono::seconds(30)), 0);
+    }
+
+    // The first line still waits after the keys sent so far. The line's frame
+    // is on the screen before those keys too, so the system menu is opened over
+    // it (a frame the game draws only after taking every earlier key; over the
+    // second line it would differ) and closed again with a right click.
+    void expect_line_stays(const std::string& what) {
+        ASSERT_NO_FATAL_FAILURE(expect_first_line(what));
+        ASSERT_NO_FATAL_FAILURE(open_system_menu());
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousedown 3 sleep 0.25 mouseup 3"));
+        ASSERT_NO_FATAL_FAILURE(expect_first_line(what + ", the system menu closed again"));
     }
 
     // The mode the window comes to rest in: full screen (true) or the centred
@@ -447,14 +462,14 @@ TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
     ASSERT_TRUE(window_settles(1024, 768, 0, 0)) << "full screen";
     ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
     ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "windowed again";
-    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after a toggle there and back"));
+    ASSERT_NO_FATAL_FAILURE(expect_line_stays("the first line after a toggle there and back"));
 
     ASSERT_NO_FATAL_FAILURE(xdotool("key --delay 0 alt+Return alt+Return alt+Return"));
     EXPECT_EQ(resting_mode(), std::optional<bool>(true)) << "three quick presses end in full screen; now "
                                                          << geometry_text();
     ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
     ASSERT_EQ(resting_mode(), std::optional<bool>(false)) << "a fourth: windowed; now " << geometry_text();
-    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after four presses"));
+    ASSERT_NO_FATAL_FAILURE(expect_line_stays("the first line after four presses"));
 
     // Held: every repeat toggles; whichever mode the repeats end in, the window
     // comes to rest there, and the next press toggles from it.
@@ -467,7 +482,7 @@ TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
         ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
         ASSERT_EQ(resting_mode(), std::optional<bool>(false));
     }
-    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line after the key was held"));
+    ASSERT_NO_FATAL_FAILURE(expect_line_stays("the first line after the key was held"));
     end_player();
 }
 
@@ -482,11 +497,16 @@ TEST_F(RealWindowStoryWait, AQuestionOpenedByAClickTakesAClick) {
     ASSERT_TRUE(eventually([&] { return (box = find_window(display_, "確認")).has_value(); })) << "the quit prompt";
     // The box's buttons stand in a row near its bottom, OK first: the first
     // run of pixels unlike the box's own colour on that row is the OK button.
+    // The box is made at the screen's corner and then moved to its place, so
+    // where it stands is read again with every look.
     std::optional<int> ok_x;
-    const int row = box->y + box->height - 25;
+    int row = 0;
     ASSERT_TRUE(eventually([&] {
+        box = find_window(display_, "確認");
+        if (!box) return false;
+        row = box->y + box->height - 25;
         std::optional<Screenshot> shot = screenshot(display_, folder_ / "box.xwd");
-        if (!shot) return false;
+        if (!shot || box->x < 0 || box->y < 0 || box->x + box->width > shot->width || row >= shot->height) return false;
         const uint32_t background = shot->at(box->x + 2, box->y + 2);
         int left = -1;
         for (int x = box->x + 2; x < box->x + box->width - 2; ++x) {
@@ -501,7 +521,10 @@ TEST_F(RealWindowStoryWait, AQuestionOpenedByAClickTakesAClick) {
             }
         }
         return false;
-    })) << "the OK button of the quit prompt";
+    })) << "the OK button of the quit prompt; the box: "
+        << (box ? std::to_string(box->width) + "x" + std::to_string(box->height) + "+" + std::to_string(box->x) + "+" +
+                      std::to_string(box->y)
+                : std::string("gone"));
     ASSERT_NO_FATAL_FAILURE(xdotool("mousemove --sync " + std::to_string(*ok_x) + " " + std::to_string(row)));
     ASSERT_NO_FATAL_FAILURE(click());
     std::optional<int> code;
@@ -530,15 +553,20 @@ protected:
 };
 
 // A question that no box can be shown for is not agreed to: "back to the
-// title?" counts as No, and the menu stays (the frame of a No in the headless run).
+// title?" counts as No, and the menu stays (the frames of the headless run's
+// No). The menu with the pointer on that command is also the frame before the
+// click, so the line that says the question was taken as No is waited for
+// first, and the menu must then still take the pointer.
 TEST_F(RealWindowStoryWaitNoBoxes, AQuestionThatCannotBeShownCountsAsNo) {
     ASSERT_NO_FATAL_FAILURE(open_system_menu());
     ASSERT_NO_FATAL_FAILURE(point_at(kTitleCommandX, kTitleCommandY));
     ASSERT_NO_FATAL_FAILURE(click());
+    ASSERT_TRUE(log_shows("(no box could be shown: taken as No)", std::chrono::seconds(60))) << player_log();
     ASSERT_GE(wait_for_frame({frames_[4]}, "the menu after a No", std::chrono::seconds(30)), 0);
-    std::ifstream in(folder_ / "player.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("(no box could be shown: taken as No)"), std::string::npos) << log;
+    // The menu goes on after the No: the pointer lights its quit command (a game
+    // gone back to the title would show the title instead).
+    ASSERT_NO_FATAL_FAILURE(point_at(kQuitCommandX, kQuitCommandY));
+    ASSERT_GE(wait_for_frame({frames_[5]}, "the menu, its quit command lit", std::chrono::seconds(30)), 0);
     end_player();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_system_file.h"
+#include "support/default_system_file.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
 
@@ -64,26 +65,6 @@ protected:
         std::memcpy(bytes.data(), &config, sizeof config);
         std::memcpy(bytes.data() + sizeof config, &record, sizeof record);
         return bytes;
-    }
-
-    // The system file of a first run: every default, the bitmaps and variables zero.
-    static std::vector<char> default_system_file() {
-        const ConfigRecord saved_config = g_config_record;
-        const SystemRecord saved_system = g_system_record;
-        app_reset_settings();
-        g_system_record = SystemRecord{};
-        app_apply_system_defaults();
-        std::vector<char> bytes(kSystemFileBytes);
-        std::memcpy(bytes.data(), &g_config_record, sizeof g_config_record);
-        std::memcpy(bytes.data() + sizeof g_config_record, &g_system_record, sizeof g_system_record);
-        g_config_record = saved_config;
-        g_system_record = saved_system;
-        return bytes;
-    }
-
-    std::string player_log() const {
-        std::ifstream in(folder_ / "player.log");
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     fs::path content_;

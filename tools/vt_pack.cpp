@@ -17,6 +17,7 @@ const char kUsage[] =
     "usage: vt_pack [--compress] [--speakers NAMES.txt] SOURCE OUT_FOLDER\n"
     "       vt_pack --extract TYPE NUMBER OUT_FILE [CONTENT_FOLDER]\n"
     "SOURCE is a data folder (TAK/, VIS/, BGM/, _SE/, VCE/) or a folder holding data/.\n"
+    "TYPE: 0 script, 1 picture, 2 music, 7 sound effect, 8 voice, 10 movie, 12 ANM.\n"
     "--compress stores every entry whose LZS block is smaller than the file as LZS.\n"
     "--speakers takes up to 32 UTF-8 speaker names, one per line.\n";
 

@@ -182,8 +182,11 @@ TEST_F(FrameRender, AFrameWhoseDrawingChangesTheSceneIsDrawnAgain) {
     gfx_clear_sprite(kSpriteFirstGlyph);
 }
 
-// Golden frames: scenes of tile-coded pictures. The hashes were taken from
-// frames whose pixels the checks beside them confirm by hand.
+// Golden frames: scenes of tile-coded pictures. The hashes hold the frames as
+// they came out when the hashes were taken, so they catch any change, not a
+// frame that was wrong then. Pixels worked out by hand are checked for the
+// plain background and, at other moments than the hashed frames, for the wipe
+// right and the blinds (WipeAndBlindsPixelsMidWay).
 class GoldenFrame : public FrameRender {
 protected:
     void SetUp() override {

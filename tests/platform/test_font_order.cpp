@@ -12,6 +12,7 @@
 #include "gfx/txt_glyph_cache.h"
 #include "support/only_font.h"
 #include "support/run_process.h"
+#include "support/set_up_missing.h"
 #include "support/suite_fonts.h"
 #include "support/temp_folder.h"
 
@@ -76,14 +77,21 @@ std::string first_run_output(const std::string& run_with_fonts_prefix, const std
     return r.output;
 }
 
-// With IPAGothic and Droid Sans Fallback both installed (scripts/install-deps.sh
-// installs both), the machine's own configuration draws the cache from IPAGothic.
-TEST(FontChoice, SystemFontsChooseIPAGothicOverDroidSansFallback) {
-    ProcessResult families = run_process(std::string(kSystemFontsPrefix) + "fc-list :lang=ja family");
+// The machine's fonts with Droid Sans Fallback put first in fontconfig's
+// preference (tests/fonts/prefer-droid.conf): with IPAGothic and Droid Sans
+// Fallback both installed (scripts/install-deps.sh installs both), the cache is
+// drawn from IPAGothic all the same, for Droid Sans Fallback lacks ASCII.
+TEST(FontChoice, IPAGothicOverAPreferredDroidSansFallback) {
+    const std::string prefer_droid = "env FONTCONFIG_FILE=" + shell_quote(kPreferDroidFontConfig) + " ";
+    ProcessResult families = run_process(prefer_droid + "fc-list :lang=ja family");
     if (families.exit_code != 0 || families.output.find("IPAGothic") == std::string::npos ||
         families.output.find("Droid Sans Fallback") == std::string::npos)
-        GTEST_SKIP() << "needs fonts-ipafont-gothic and fonts-droid-fallback (and fc-list)";
-    std::string output = first_run_output(kSystemFontsPrefix, "system");
+        SKIP_OR_FAIL_UNDER_CI() << "needs fonts-ipafont-gothic and fonts-droid-fallback (and fc-list)";
+    // The configuration does what it is for: fontconfig itself puts Droid Sans Fallback first.
+    ProcessResult sorted = run_process(prefer_droid + "fc-match -s ':lang=ja:outline=true:scalable=true' -f '%{family}\\n'");
+    ASSERT_EQ(sorted.exit_code, 0);
+    ASSERT_EQ(sorted.output.rfind("Droid Sans Fallback\n", 0), 0u) << sorted.output;
+    std::string output = first_run_output(prefer_droid, "prefer_droid");
     EXPECT_NE(output.find(std::string(kFontCacheSourceLine) + "IPAGothic ("), std::string::npos) << output;
     EXPECT_EQ(output.find(kNoJapaneseFontLine), std::string::npos) << output;
 }

@@ -100,8 +100,9 @@ TEST_F(DemoJourney, ChoiceWaitsForThePick) {
 }
 
 // Ctrl held from the prologue on passes every line, the full-screen pages and
-// the chapter card without a click, and stops at the first choice, which is
-// reached in half the frames that clicking through takes.
+// the chapter card without a click, and stops at the first choice: held from
+// frame 300, the choice stands open at frame 600 (clicking through opens it at
+// about frame 1,026, as in ChoiceWaitsForThePick).
 TEST_F(DemoJourney, CtrlHeldSkipsToTheFirstChoice) {
     const fs::path journal = folder_ / "journal.txt";
     std::ofstream(journal) << journal_of(Hand{kTitleNewGameX, kTitleNewGameY, 0, 0, 0, 250}) << "300 key down LCONTROL\n";

@@ -28,8 +28,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "support/set_up_missing.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -177,11 +179,12 @@ inline std::string hex(uint32_t rgb) {
 class XvfbSession : public ::testing::Test {
 protected:
     // A fresh folder of the test's own (folder_name_pid) and our own X server;
-    // skipped when the X tools are not installed.
+    // skipped when the X tools are not installed (under CI, where the set-up
+    // installs them, that fails).
     void start_session(const std::string& folder_name) {
         for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xwd"})
-            if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-        if (with_cookie_ && !on_path("xauth")) GTEST_SKIP() << "xauth is not installed";
+            if (!on_path(tool)) SKIP_OR_FAIL_UNDER_CI() << tool << " is not installed";
+        if (with_cookie_ && !on_path("xauth")) SKIP_OR_FAIL_UNDER_CI() << "xauth is not installed";
         folder_ = fresh_temp_folder(folder_name);
         fs::create_directories(folder_ / "instance");
         ASSERT_NO_FATAL_FAILURE(start_xvfb());
@@ -269,23 +272,49 @@ protected:
         return false;
     }
 
+    // The processes started by pid and by its own children, at any depth (the
+    // box processes of a player, which stand in process groups of their own).
+    static std::vector<pid_t> descendants(pid_t pid) {
+        std::vector<std::pair<pid_t, pid_t>> parents;  // {pid, parent}
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream in(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            pid_t parent = 0;
+            if (rest >> state >> parent) parents.emplace_back(std::stoi(name), parent);
+        }
+        std::vector<pid_t> found = {pid};
+        for (size_t i = 0; i < found.size(); ++i)
+            for (const auto& [child, parent] : parents)
+                if (parent == found[i]) found.push_back(child);
+        found.erase(found.begin());
+        return found;
+    }
+
     void TearDown() override {
         if (saved_xauthority_) {
             if (saved_xauthority_->empty()) unsetenv("XAUTHORITY");
             else setenv("XAUTHORITY", saved_xauthority_->c_str(), 1);
         }
+        // What the programs said up to the failure, before the server goes
+        // (a box process whose display goes away says that it failed).
+        if (HasFailure()) std::cerr << "player output:\n" << player_log() << "\n";
         for (pid_t pid : std::vector<pid_t>(players_))
             if (!wait_player(pid, std::chrono::milliseconds(0))) {
+                const std::vector<pid_t> below = descendants(pid);
                 kill(pid, SIGKILL);
+                for (pid_t child : below) kill(child, SIGKILL);
                 wait_exit(pid, std::chrono::seconds(5));
             }
         if (xvfb_ > 0) {
             kill(xvfb_, SIGTERM);
             wait_exit(xvfb_, std::chrono::seconds(5));
-        }
-        if (HasFailure()) {
-            std::ifstream log(folder_ / "player.log");
-            std::cerr << "player output:\n" << log.rdbuf() << "\n";
         }
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -311,11 +340,29 @@ protected:
         return code;
     }
 
+    // What the programs started so far have printed.
+    std::string player_log() const {
+        std::ifstream in(folder_ / "player.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // Waits for the programs to print text.
+    bool log_shows(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const {
+        return eventually([&] { return player_log().find(text) != std::string::npos; }, timeout);
+    }
+
     // The id of a window that must be there now (a fatal failure otherwise).
     std::string window_id(const std::string& title) {
         std::optional<TopWindow> found = find_window(display_, title);
         EXPECT_TRUE(found.has_value()) << "no window titled " << title << "; server answering: " << own_server_answering();
         return found ? found->id : std::string();
+    }
+
+    // Whether the window is mapped and shown (the server refuses the focus to
+    // a window not yet mapped, and a window takes its place before it is mapped).
+    bool viewable(const std::string& window) {
+        return run_output("DISPLAY=" + display_ + " xwininfo -id " + window + " 2>/dev/null").find("Map State: IsViewable") !=
+               std::string::npos;
     }
 
     void key(const std::string& window, const std::string& keys) {

@@ -1,8 +1,8 @@
 // The suite's own fonts: every test, and every program a test starts, sees only
 // the font the golden frames were made with (tests/fonts/suite.conf), so the
 // results do not depend on the fonts a machine has. Set before main, ahead of
-// fontconfig's first use. A test of the machine's own font choice starts its
-// program with kSystemFontsPrefix.
+// fontconfig's first use. The test of the font choice starts its program with
+// a configuration of its own (kPreferDroidFontConfig).
 #include <cstdlib>
 
 #include "support/suite_fonts.h"

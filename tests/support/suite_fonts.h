@@ -1,7 +1,8 @@
-// The fontconfig configurations of the suite: its own font set, and none at all.
+// The fontconfig configurations of the suite: its own font set, none at all, and
+// the machine's own with a preference put in front.
 #pragma once
 
 inline constexpr char kSuiteFontConfig[] = VT_SOURCE_DIR "/tests/fonts/suite.conf";
 inline constexpr char kNoFontConfig[] = VT_SOURCE_DIR "/tests/fonts/no-fonts.conf";
-// Put before a command line: the command runs with the machine's own font configuration.
-inline constexpr char kSystemFontsPrefix[] = "env -u FONTCONFIG_FILE ";
+// The machine's own configuration with Droid Sans Fallback preferred to every other family.
+inline constexpr char kPreferDroidFontConfig[] = VT_SOURCE_DIR "/tests/fonts/prefer-droid.conf";

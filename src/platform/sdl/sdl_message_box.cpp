@@ -1,16 +1,20 @@
 // Message boxes. The window thread owns them; other threads ask it and wait.
 // Each box is shown by a fresh process that starts this program anew (so it
 // inherits no thread's locks) and answers with its exit code; the waiting
-// thread ends it at once when an end signal comes.
+// thread ends it at once when an end signal comes, and it ends with the program.
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,7 @@ constexpr char kTextVar[] = "VELTRANE_BOX_TEXT";
 constexpr char kCaptionVar[] = "VELTRANE_BOX_CAPTION";
 constexpr char kButtonsVar[] = "VELTRANE_BOX_BUTTONS";
 constexpr char kIconVar[] = "VELTRANE_BOX_ICON";
+constexpr char kParentVar[] = "VELTRANE_BOX_PARENT";  // the process id of the program that asks
 constexpr int kAnswerExitBase = 40;  // the box process exits with this + the answer
 
 SDL_MessageBoxFlags box_flags(PlatIcon icon) {
@@ -64,17 +69,72 @@ std::optional<PlatAnswer> show_box_here(const char* text, const char* caption, P
     data.numbuttons = static_cast<int>(list.size());
     data.buttons = list.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0 || pressed > static_cast<int>(PlatAnswer::no))
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return std::nullopt;
+    if (pressed < 0 || pressed > static_cast<int>(PlatAnswer::no)) {
+        SDL_SetError("the box closed without a button pressed");
         return std::nullopt;
+    }
     return static_cast<PlatAnswer>(pressed);
 }
 
-int box_io_error(Display*) { _exit(1); }  // the display went away under the box
+// SDL shows the X11 box in a child process of its own and, when that fails,
+// tries a dialog program next, whose error then stands in SDL_GetError. Every error SDL
+// sets, here or in that child, is written into memory the two share, so that
+// the line of a box that cannot be shown names each reason.
+struct BoxErrors {
+    size_t length;
+    char text[4096];
+};
+BoxErrors* g_box_errors = nullptr;
+
+void keep_box_error(void*, int category, SDL_LogPriority, const char* message) {
+    if (category != SDL_LOG_CATEGORY_ERROR || g_box_errors == nullptr || message == nullptr) return;
+    BoxErrors& e = *g_box_errors;
+    const size_t room = sizeof e.text - 1 - e.length;
+    int n = std::snprintf(e.text + e.length, room + 1, "%s%s", e.length != 0 ? "; " : "", message);
+    if (n > 0) e.length += std::min(static_cast<size_t>(n), room);
+}
+
+void keep_box_errors() {
+    void* shared = mmap(nullptr, sizeof(BoxErrors), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return;
+    g_box_errors = static_cast<BoxErrors*>(shared);
+    g_box_errors->length = 0;
+    g_box_errors->text[0] = '\0';
+    // SDL passes every error it sets to the log at this priority.
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_DEBUG);
+    SDL_LogSetOutputFunction(keep_box_error, nullptr);
+}
+
+// The display went away under the box (in the child that shows it, too).
+int box_io_error(Display*) {
+    keep_box_error(nullptr, SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_ERROR, "its X server went away");
+    _exit(1);
+}
+
+const char* box_errors_text() {
+    if (g_box_errors != nullptr && g_box_errors->length != 0) return g_box_errors->text;
+    const char* error = SDL_GetError();
+    return error != nullptr && *error != '\0' ? error : "no reason given";
+}
 
 int read_small_number(const char* name, int limit) {
     const char* text = std::getenv(name);
     int value = text != nullptr ? std::atoi(text) : 0;
     return value < 0 || value > limit ? 0 : value;
+}
+
+void end_with_parent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+// The box and the processes SDL starts to show it end with the program that
+// asked for it. Left behind by a program that was killed or lost its display,
+// a box would stay open, or, still starting, open later on whatever X server
+// has since taken the display's number.
+void stay_no_longer_than_the_program() {
+    end_with_parent();
+    const char* parent = std::getenv(kParentVar);
+    if (parent == nullptr || getppid() != static_cast<pid_t>(std::atol(parent))) _exit(1);  // already gone
+    pthread_atfork(nullptr, nullptr, end_with_parent);
 }
 
 // The box process: this program started with the box's texts in its
@@ -83,11 +143,13 @@ __attribute__((constructor)) void run_as_box_process() {
     const char* text = std::getenv(kTextVar);
     const char* caption = std::getenv(kCaptionVar);
     if (text == nullptr || caption == nullptr) return;
+    stay_no_longer_than_the_program();
     XSetIOErrorHandler(box_io_error);
     auto buttons = static_cast<PlatButtons>(read_small_number(kButtonsVar, static_cast<int>(PlatButtons::yes_no)));
     auto icon = static_cast<PlatIcon>(read_small_number(kIconVar, static_cast<int>(PlatIcon::question)));
+    keep_box_errors();
     std::optional<PlatAnswer> answer = show_box_here(text, caption, buttons, icon);
-    if (!answer) std::fprintf(stderr, "veltrane: cannot show a message box: %s\n", SDL_GetError());
+    if (!answer) std::fprintf(stderr, "veltrane: cannot show a message box: %s\n", box_errors_text());
     std::fflush(stderr);
     _exit(answer ? kAnswerExitBase + static_cast<int>(*answer) : 1);
 }
@@ -97,7 +159,8 @@ std::vector<std::string> box_environment(const std::string& text, const std::str
                                          PlatIcon icon) {
     std::vector<std::string> env = {std::string(kTextVar) + "=" + text, std::string(kCaptionVar) + "=" + caption,
                                     std::string(kButtonsVar) + "=" + std::to_string(static_cast<int>(buttons)),
-                                    std::string(kIconVar) + "=" + std::to_string(static_cast<int>(icon))};
+                                    std::string(kIconVar) + "=" + std::to_string(static_cast<int>(icon)),
+                                    std::string(kParentVar) + "=" + std::to_string(getpid())};
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "VELTRANE_BOX_", 13) != 0) env.emplace_back(*e);
     return env;
