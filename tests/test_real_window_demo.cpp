@@ -267,8 +267,11 @@ TEST_F(RealWindowDemo, ScenesOfTheStoryEqualTheHeadlessFrames) {
 // pattern the window shows (found near the light square's left edge on the
 // middle row), or -1 when the window shows no frame of it. The film is coded
 // lossily: the match is on the mean difference, as in the golden frame test
-// (a moving square's edges differ much in single pixels, between frames).
+// (a moving square's edges differ much in single pixels, between frames),
+// over every fourth pixel of every fourth row: the film runs on while each
+// screenshot is matched, so the match must be quick also in the sanitizer build.
 int movie_frame_shown(const Frame& frame, const vt_tools::MovieOptions& film) {
+    constexpr int kSampleStep = 4;
     const int row = kFrameHeight / 2, box = film.height / 4;
     int left = -1, run = 0;
     for (int x = 0; x < kFrameWidth && left < 0; ++x) {
@@ -281,12 +284,12 @@ int movie_frame_shown(const Frame& frame, const vt_tools::MovieOptions& film) {
     double best_error = 3.0;
     for (int k = std::max(0, estimate - 4); k <= std::min(film.frames - 1, estimate + 4); ++k) {
         double error = 0;
-        for (int y = 0; y < kFrameHeight; ++y)
-            for (int x = 0; x < kFrameWidth; ++x) {
+        for (int y = 0; y < kFrameHeight; y += kSampleStep)
+            for (int x = 0; x < kFrameWidth; x += kSampleStep) {
                 uint32_t want = vt_tools::movie_pattern_rgb(film, k, x, y), got = frame[static_cast<size_t>(y) * kFrameWidth + x];
                 for (int shift : {16, 8, 0}) error += std::abs(channel(want, shift) - channel(got, shift));
             }
-        error /= kFrameWidth * kFrameHeight * 3.0;
+        error /= (kFrameWidth / kSampleStep) * (kFrameHeight / kSampleStep) * 3.0;
         if (error < best_error) best = k, best_error = error;
     }
     return best;

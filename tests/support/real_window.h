@@ -128,9 +128,15 @@ inline uint32_t be32(const unsigned char* p) { return (uint32_t{p[0]} << 24) | (
 inline std::optional<Screenshot> screenshot(const std::string& display, const fs::path& file) {
     std::string command = "DISPLAY=" + display + " xwd -root -silent > " + file.string() + " 2>/dev/null";
     if (std::system(command.c_str()) != 0) return std::nullopt;
+    // One read of the whole file and a plain loop over its rows: a screenshot
+    // is taken many times a second while a test waits for a frame, also in the
+    // sanitizer build, so reading it must take far less than the frames it looks for.
+    std::error_code error;
+    const auto file_size = fs::file_size(file, error);
+    if (error || file_size < 100) return std::nullopt;
+    std::vector<unsigned char> data(static_cast<size_t>(file_size));
     std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 100) return std::nullopt;
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return std::nullopt;
     uint32_t header_size = be32(&data[0]), width = be32(&data[16]), height = be32(&data[20]);
     uint32_t byte_order = be32(&data[28]), bits_per_pixel = be32(&data[44]), bytes_per_line = be32(&data[48]);
     uint32_t colours = be32(&data[76]);
@@ -143,14 +149,15 @@ inline std::optional<Screenshot> screenshot(const std::string& display, const fs
     shot.width = static_cast<int>(width);
     shot.height = static_cast<int>(height);
     shot.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = &data[offset + y * bytes_per_line + x * bytes_per_pixel];
-            uint32_t v = byte_order == 0 ? (uint32_t{p[2]} << 16) | (p[1] << 8) | p[0]
-                                         : (uint32_t{p[bytes_per_pixel - 3]} << 16) | (p[bytes_per_pixel - 2] << 8) |
-                                               p[bytes_per_pixel - 1];
-            shot.pixels[static_cast<size_t>(y) * width + x] = v & 0xFFFFFF;
-        }
+    // The red, green and blue bytes of a pixel, by the file's byte order.
+    const uint32_t red = byte_order == 0 ? 2 : bytes_per_pixel - 3, green = byte_order == 0 ? 1 : bytes_per_pixel - 2,
+                   blue = byte_order == 0 ? 0 : bytes_per_pixel - 1;
+    uint32_t* out = shot.pixels.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        const unsigned char* p = data.data() + offset + static_cast<size_t>(y) * bytes_per_line;
+        for (uint32_t x = 0; x < width; ++x, p += bytes_per_pixel)
+            *out++ = (uint32_t{p[red]} << 16) | (uint32_t{p[green]} << 8) | p[blue];
+    }
     return shot;
 }
 
