@@ -107,6 +107,35 @@ TEST_F(RealWindowStartup, LostDisplayBeforeTheGameRunsKeepsTheSystemFile) {
     }
 }
 
+// The X server goes while the start-up's sound box is still to come, and
+// another server takes the display's number at once (as another session may):
+// the program ends with 1 for its lost display, and no box of its opens on the
+// server that is not its own. The display's number is one of the test's own,
+// far above those that servers choosing the lowest free one take, so that
+// only the test's next server can take it.
+TEST_F(RealWindowStartup, ABoxOfALostDisplayNeverOpensOnTheNextServer) {
+    auto start_server_on = [&](const std::string& log) {
+        xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {}, "",
+                      (folder_ / log).string());
+        return xvfb_ > 0 && eventually([&] { return own_server_answering(); }, std::chrono::seconds(20));
+    };
+    kill(xvfb_, SIGTERM);
+    wait_exit(xvfb_, std::chrono::seconds(10));
+    display_ = ":" + std::to_string(500 + getpid() % 400);
+    ASSERT_TRUE(start_server_on("first_xvfb.log")) << "a server on " << display_;
+    pid_t player = start_program(VT_PLAYER_EXE, content_, kNoSoundDevice);
+    ASSERT_GT(player, 0);
+    ASSERT_TRUE(eventually([&] { return find_window(display_, "Veltrane").has_value(); }, std::chrono::seconds(30)))
+        << "the main window";
+    ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
+    wait_exit(xvfb_, std::chrono::seconds(10));
+    ASSERT_TRUE(start_server_on("next_xvfb.log")) << "the next server on " << display_;
+    EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1)) << player_log();
+    EXPECT_NE(player_log().find("display connection was lost"), std::string::npos) << player_log();
+    EXPECT_FALSE(eventually([&] { return find_window(display_, "DirectSound").has_value(); }, std::chrono::seconds(3)))
+        << "a box of the program that lost its display, on the next server";
+}
+
 // SIGTERM while the program starts ends it in order, with 0, as at any later
 // moment: at the very beginning (its single-instance lock just taken) and with
 // a start-up message box open (which closes with the program).

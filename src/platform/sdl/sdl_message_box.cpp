@@ -190,13 +190,24 @@ pid_t start_box_process(const std::vector<std::string>& env) {
     return pid;
 }
 
-// Waits for the box process; an end signal ends it (and any child it has) at once.
+// Waits for the box process; an end signal ends it (and any child it has) at
+// once. So does the loss of the window's display: the box, still starting,
+// would otherwise open on whatever X server takes the display's number next,
+// and the program would wait for it there.
 std::optional<PlatAnswer> wait_box_process(pid_t pid, PlatButtons buttons) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    const int display = sdl::display_socket();
     for (;;) {
-        pollfd fds[2] = {{pidfd, POLLIN, 0}, {core::end_signal_fd(), POLLIN, 0}};
-        int ready = poll(fds, 2, pidfd >= 0 ? -1 : 20);  // without a pidfd: look now and then
+        // The display's socket is watched for its hang-up alone (events 0), so
+        // the window's own events waiting there do not wake this loop.
+        pollfd fds[3] = {{pidfd, POLLIN, 0}, {core::end_signal_fd(), POLLIN, 0}, {display, 0, 0}};
+        int ready = poll(fds, 3, pidfd >= 0 ? -1 : 20);  // without a pidfd: look now and then
         if (ready < 0 && errno != EINTR) break;
+        if ((fds[2].revents & (POLLHUP | POLLERR)) != 0) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            core::end_for_lost_display("the X server went away");
+        }
         if ((fds[1].revents & POLLIN) != 0 || plat_end_requested()) {
             kill(-pid, SIGKILL);
             waitpid(pid, nullptr, 0);

@@ -21,6 +21,9 @@ bool video_ready();
 // Makes a lost display connection end the program in order (again after SDL
 // set up its window, in case it installed a handler of its own).
 void watch_display();
+// The socket of the main window's connection to the X server, or -1 (no
+// window yet, or another window system): it hangs up when the server goes.
+int display_socket();
 
 // The main window and what draws into it (window thread only).
 struct Video {

@@ -1,5 +1,6 @@
 // SDL's video and events, started once, and the wake-up event that lets
 // other threads interrupt the window thread's wait.
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -37,6 +38,14 @@ namespace sdl {
 
 void watch_display() {
     if (g_video_ready.load()) XSetIOErrorHandler(on_io_error);
+}
+
+int display_socket() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (video().window == nullptr || SDL_GetWindowWMInfo(video().window, &info) != SDL_TRUE) return -1;
+    if (info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) return -1;
+    return ConnectionNumber(info.info.x11.display);
 }
 
 // Allocated once and left to the process end, like everything threads reach.
