@@ -67,6 +67,17 @@ protected:
         return bytes;
     }
 
+    // Starts the player with no sound device and kills the X server once the
+    // main window exists, while the start-up has not got past its sound box.
+    void start_and_lose_the_server_at_its_window(pid_t& player) {
+        player = start_program(VT_PLAYER_EXE, content_, kNoSoundDevice);
+        ASSERT_GT(player, 0);
+        ASSERT_TRUE(eventually([&] { return find_window(display_, "Veltrane").has_value(); }, std::chrono::seconds(30)))
+            << "the main window";
+        ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
+        wait_exit(xvfb_, std::chrono::seconds(10));
+    }
+
     fs::path content_;
 };
 
@@ -88,12 +99,8 @@ TEST_F(RealWindowStartup, LostDisplayBeforeTheGameRunsKeepsTheSystemFile) {
             fs::remove_all(content_ / "save", ignored);
         }
         const std::vector<char> before = played_before ? read_file(system_file()) : std::vector<char>();
-        pid_t player = start_program(VT_PLAYER_EXE, content_, kNoSoundDevice);
-        ASSERT_GT(player, 0);
-        ASSERT_TRUE(eventually([&] { return find_window(display_, "Veltrane").has_value(); }, std::chrono::seconds(30)))
-            << "the main window";
-        ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
-        wait_exit(xvfb_, std::chrono::seconds(10));
+        pid_t player = -1;
+        ASSERT_NO_FATAL_FAILURE(start_and_lose_the_server_at_its_window(player));
         xvfb_ = -1;
         EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1));
         EXPECT_NE(player_log().find("display connection was lost"), std::string::npos) << player_log();
@@ -123,12 +130,8 @@ TEST_F(RealWindowStartup, ABoxOfALostDisplayNeverOpensOnTheNextServer) {
     wait_exit(xvfb_, std::chrono::seconds(10));
     display_ = ":" + std::to_string(500 + getpid() % 400);
     ASSERT_TRUE(start_server_on("first_xvfb.log")) << "a server on " << display_;
-    pid_t player = start_program(VT_PLAYER_EXE, content_, kNoSoundDevice);
-    ASSERT_GT(player, 0);
-    ASSERT_TRUE(eventually([&] { return find_window(display_, "Veltrane").has_value(); }, std::chrono::seconds(30)))
-        << "the main window";
-    ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
-    wait_exit(xvfb_, std::chrono::seconds(10));
+    pid_t player = -1;
+    ASSERT_NO_FATAL_FAILURE(start_and_lose_the_server_at_its_window(player));
     ASSERT_TRUE(start_server_on("next_xvfb.log")) << "the next server on " << display_;
     EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1)) << player_log();
     EXPECT_NE(player_log().find("display connection was lost"), std::string::npos) << player_log();

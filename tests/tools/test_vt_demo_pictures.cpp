@@ -254,7 +254,7 @@ TEST(DemoPictures, SettingsLabelsStartInOneColumn) {
 // as their pieces allow: the ink of each reaches at least this many rows.
 TEST(DemoPictures, LatinLabelsAreDrawnLarge) {
     struct Piece {
-        int picture, x, y, w, h;  // the part of the piece inside its rim
+        int picture, x, y, w, h;  // the area of the piece inside its rim
         int min_ink_rows;
         const char* what;
     };
