@@ -1,13 +1,17 @@
-// The real program's single-instance lock when its lock folder does not exist:
-// run with SDL's offscreen video driver, so no display is needed.
+// The real program's single-instance lock: where it is taken and what it
+// refuses there. Run with SDL's offscreen video driver, so no display is needed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,6 +29,38 @@ std::string read_text(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+const std::string kUid = std::to_string(getuid());
+const std::string kLockName = "Veltrane-" + kUid + ".lock";
+const std::string kSocketName = "Veltrane-" + kUid + ".sock";
+const std::string kOwnFolderName = "veltrane-" + kUid;
+constexpr uid_t kOtherUser = 65534;
+
+struct TwoStarts {
+    bool locked = false;      // the first copy's socket appeared
+    std::string first_said;   // the first copy's output
+    ProcessResult second;     // the second copy, started while the first ran
+};
+
+// Starts the player in game with env, waits for its socket at socket (made only
+// once the lock is its own), starts a second copy alike, then ends the first,
+// which must end with 0.
+TwoStarts start_twice(const fs::path& folder, const fs::path& game, const std::vector<std::string>& env,
+                      const fs::path& socket) {
+    TwoStarts run;
+    const fs::path first_log = folder / "first.log";
+    pid_t first = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), first_log.string());
+    EXPECT_GT(first, 0);
+    if (first <= 0) return run;
+    run.locked = real_window::eventually([&] { return fs::exists(socket); }, std::chrono::seconds(30));
+    std::string second_command = "cd " + shell_quote(game.string()) + " && env";
+    for (const std::string& entry : env) second_command += " " + shell_quote(entry);
+    if (run.locked) run.second = run_process(second_command + " " + shell_quote(VT_PLAYER_EXE), true);
+    kill(first, SIGTERM);
+    EXPECT_EQ(real_window::wait_exit(first, std::chrono::seconds(20)), std::optional<int>(0));
+    run.first_said = read_text(first_log);
+    return run;
+}
+
 // $VELTRANE_INSTANCE_DIR names a folder that is missing (and its parent too):
 // the first copy makes it, says so in one line and holds the lock there, so a
 // second copy started alike is refused while the first runs.
@@ -35,19 +71,10 @@ TEST(InstanceLock, MissingLockFolderIsMadeAndTheLockHolds) {
     fs::create_directories(game);
     const std::vector<std::string> env = {"DISPLAY=", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                           "VELTRANE_INSTANCE_DIR=" + lock_folder.string()};
-    const fs::path first_log = folder / "first.log";
-    pid_t first = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), first_log.string());
-    ASSERT_GT(first, 0);
-    // The socket is made only once the lock is the first copy's own.
-    const fs::path socket = lock_folder / ("Veltrane-" + std::to_string(getuid()) + ".sock");
-    bool locked = real_window::eventually([&] { return fs::exists(socket); }, std::chrono::seconds(30));
-    std::string second_command = "cd " + shell_quote(game.string()) + " && env";
-    for (const std::string& entry : env) second_command += " " + shell_quote(entry);
-    ProcessResult second = locked ? run_process(second_command + " " + shell_quote(VT_PLAYER_EXE), true) : ProcessResult{};
-    kill(first, SIGTERM);
-    EXPECT_EQ(real_window::wait_exit(first, std::chrono::seconds(20)), std::optional<int>(0));
-    const std::string said = read_text(first_log);
-    ASSERT_TRUE(locked) << "the first copy took no lock in the missing folder: " << said;
+    const TwoStarts run = start_twice(folder, game, env, lock_folder / kSocketName);
+    const std::string& said = run.first_said;
+    const ProcessResult& second = run.second;
+    ASSERT_TRUE(run.locked) << "the first copy took no lock in the missing folder: " << said;
     EXPECT_EQ(second.exit_code, 1) << second.output;
     EXPECT_NE(second.output.find("veltrane: another copy is running"), std::string::npos) << second.output;
     const std::string made = "veltrane: the lock folder " + lock_folder.string() + " was missing; it was made\n";
@@ -56,6 +83,152 @@ TEST(InstanceLock, MissingLockFolderIsMadeAndTheLockHolds) {
     EXPECT_EQ(said.find(made, at + 1), std::string::npos) << said;
     EXPECT_EQ(second.output.find("lock folder"), std::string::npos) << "the second copy found it: " << second.output;
     fs::remove_all(folder);
+}
+
+// A place for the lock as a test sets it up: its folder with the given mode,
+// the test's own folder beside it for what a plant points at, and the
+// descriptor of a lock a plant holds (closed with the guard).
+struct Place {
+    fs::path folder;
+    fs::path outside;
+    int held = -1;
+};
+
+void make_folder_with_mode(const fs::path& folder, mode_t mode) {
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), mode), 0) << folder;
+}
+
+// A file with the given owner and mode, created afresh.
+void make_file(const fs::path& file, uid_t owner, mode_t mode) {
+    std::ofstream(file).put('x');
+    ASSERT_EQ(chown(file.c_str(), owner, owner), 0) << file;
+    ASSERT_EQ(chmod(file.c_str(), mode), 0) << file;
+}
+
+// Another user's lock file at the lock's name, held with a lock as a running
+// copy of theirs would.
+void plant_held_lock_of_another_user(Place& place) {
+    const fs::path file = place.folder / kLockName;
+    make_file(file, kOtherUser, 0600);
+    place.held = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(place.held, 0);
+    ASSERT_EQ(flock(place.held, LOCK_EX | LOCK_NB), 0);
+}
+
+// One way of setting up the place; the lock goes to the user's folder inside
+// it, or (the place refused with a line giving problem) to the next place.
+struct PlaceCase {
+    const char* name;
+    mode_t place_mode;
+    std::function<void(Place&)> plant;
+    bool in_own_folder;  // the lock goes to the user's folder inside the place, else to the next place
+    std::string problem;  // the line's reason when the place is refused, {place} standing for its folder
+};
+
+// Starts the player twice with the place of c in folder and checks where the
+// first copy took its lock, what it said, and that the second was refused.
+void expect_lock_taken(const PlaceCase& c, const fs::path& folder) {
+    Place place{folder / "place", folder / "outside"};
+    const fs::path next = folder / "next";  // the next place, private, so the machine's /tmp is never reached
+    const fs::path game = folder / "game";
+    fs::create_directories(place.outside);
+    fs::create_directories(game);
+    ASSERT_NO_FATAL_FAILURE(make_folder_with_mode(next, 0700));
+    ASSERT_NO_FATAL_FAILURE(make_folder_with_mode(place.folder, c.place_mode));
+    ASSERT_NO_FATAL_FAILURE(c.plant(place));
+    const fs::path lock_folder = c.in_own_folder ? place.folder / kOwnFolderName : next;
+    const std::vector<std::string> env = {"DISPLAY=", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                          "VELTRANE_INSTANCE_DIR=" + place.folder.string(),
+                                          "XDG_RUNTIME_DIR=" + next.string()};
+    const TwoStarts run = start_twice(folder, game, env, lock_folder / kSocketName);
+    if (place.held >= 0) close(place.held);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(place.outside / "pointed_at"))) << "made where a link points";
+    EXPECT_FALSE(fs::exists(place.outside / "elsewhere" / kLockName)) << "the lock where a link points";
+    ASSERT_TRUE(run.locked) << "no socket in " << lock_folder << ": " << run.first_said;
+    EXPECT_EQ(run.second.exit_code, 1) << run.second.output;
+    EXPECT_NE(run.second.output.find("veltrane: another copy is running; it was brought to the front\n"),
+              std::string::npos)
+        << run.second.output;
+    struct stat lock{};
+    ASSERT_EQ(lstat((lock_folder / kLockName).c_str(), &lock), 0);
+    EXPECT_TRUE(S_ISREG(lock.st_mode));
+    EXPECT_EQ(lock.st_uid, geteuid());
+    if (c.in_own_folder) {
+        struct stat own{};
+        ASSERT_EQ(lstat(lock_folder.c_str(), &own), 0);
+        EXPECT_TRUE(S_ISDIR(own.st_mode));
+        EXPECT_EQ(own.st_mode & 0777, 0700u);
+    }
+    std::string line;
+    if (!c.problem.empty()) {
+        std::string problem = c.problem;
+        problem.replace(problem.find("{place}"), 7, place.folder.string());
+        line = "veltrane: no lock can be made in " + place.folder.string() + " (" + problem + "); it goes to " +
+               next.string() + "\n";
+    }
+    if (line.empty())
+        EXPECT_EQ(run.first_said.find("no lock can be made"), std::string::npos) << run.first_said;
+    else
+        EXPECT_NE(run.first_said.find(line), std::string::npos) << "wanted: " << line << run.first_said;
+    EXPECT_EQ(run.first_said.find("no socket can be made"), std::string::npos) << run.first_said;
+}
+
+// Root may open, write and remove whatever another user leaves, so each plant
+// is one that the player must refuse by what it checks (a link, an owner, a
+// mode, a second name), not by a permission the system would deny.
+TEST(InstanceLock, WhatOthersLeaveInTheLockPlaceNeverStopsOrMisleadsThePlayer) {
+    const PlaceCase cases[] = {
+        {"nothing planted, the place open to all", 01777, [](Place&) {}, true, ""},
+        {"nothing planted, the place open to its group", 0770, [](Place&) {}, true, ""},
+        {"a link at the lock's name in a shared place", 01777,
+         [](Place& p) { fs::create_symlink(p.outside / "pointed_at", p.folder / kLockName); }, true, ""},
+        {"a link at the lock's name in a private place", 0755,
+         [](Place& p) { fs::create_symlink(p.outside / "pointed_at", p.folder / kLockName); }, false,
+         "{place}/" + kLockName + " is a link"},
+        {"another user's lock file, held, in a shared place", 01777, plant_held_lock_of_another_user, true, ""},
+        {"another user's lock file, held, in a private place", 0755, plant_held_lock_of_another_user, false,
+         "{place}/" + kLockName + " belongs to another user"},
+        {"a lock file with a second name", 0755,
+         [](Place& p) {
+             make_file(p.outside / "second_name", getuid(), 0600);
+             fs::create_hard_link(p.outside / "second_name", p.folder / kLockName);
+         },
+         false, "{place}/" + kLockName + " has other links"},
+        {"a lock file others may write", 0755, [](Place& p) { make_file(p.folder / kLockName, getuid(), 0666); },
+         false, "{place}/" + kLockName + " is open to other users"},
+        {"another user's folder at the socket's name", 01777,
+         [](Place& p) {
+             fs::create_directory(p.folder / kSocketName);
+             make_file(p.folder / kSocketName / "kept", kOtherUser, 0600);
+             ASSERT_EQ(chown((p.folder / kSocketName).c_str(), kOtherUser, kOtherUser), 0);
+         },
+         true, ""},
+        {"another user's folder at the own folder's name", 01777,
+         [](Place& p) {
+             make_folder_with_mode(p.folder / kOwnFolderName, 0700);
+             ASSERT_EQ(chown((p.folder / kOwnFolderName).c_str(), kOtherUser, kOtherUser), 0);
+         },
+         false, "{place}/" + kOwnFolderName + " belongs to another user"},
+        {"a link at the own folder's name", 0777,
+         [](Place& p) {
+             make_folder_with_mode(p.outside / "elsewhere", 0700);
+             fs::create_directory_symlink(p.outside / "elsewhere", p.folder / kOwnFolderName);
+         },
+         false, "{place}/" + kOwnFolderName + " is a link"},
+        {"an own folder others may enter", 01777,
+         [](Place& p) { make_folder_with_mode(p.folder / kOwnFolderName, 0755); }, false,
+         "{place}/" + kOwnFolderName + " is open to other users"},
+        {"a private place of another user", 0755,
+         [](Place& p) { ASSERT_EQ(chown(p.folder.c_str(), kOtherUser, kOtherUser), 0); }, false,
+         "{place} belongs to another user"},
+    };
+    const fs::path root = fresh_temp_folder("vt_instance_plants");
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_lock_taken(c, root / std::to_string(&c - cases));
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

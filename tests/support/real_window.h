@@ -193,7 +193,9 @@ protected:
             if (!on_path(tool)) SKIP_OR_FAIL_UNDER_CI() << tool << " is not installed";
         if (with_cookie_ && !on_path("xauth")) SKIP_OR_FAIL_UNDER_CI() << "xauth is not installed";
         folder_ = fresh_temp_folder(folder_name);
+        // Private whatever the umask, so the lock lies in it and not in a folder of its own inside.
         fs::create_directories(folder_ / "instance");
+        fs::permissions(folder_ / "instance", fs::perms::owner_all);
         ASSERT_NO_FATAL_FAILURE(start_xvfb());
     }
 
