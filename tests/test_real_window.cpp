@@ -316,13 +316,7 @@ protected:
         // opening logo lights the black window within its half-second fade.
         EXPECT_TRUE(eventually([&] {
             std::optional<Screenshot> shot = screenshot(display_, folder_ / "game.xwd");
-            if (!shot) return false;
-            for (int y = 144; y < 144 + 480; y += 4)
-                for (int x = 192; x < 192 + 640; x += 4) {
-                    uint32_t v = shot->at(x, y);
-                    if (channel(v, 16) + channel(v, 8) + channel(v, 0) > 30) return true;
-                }
-            return false;
+            return shot && centred_client_area_lit(*shot);
         })) << "the game's frames in the window";
         if (!GetParam().box_open || HasFailure()) return player;
         std::string window = window_id("Veltrane");

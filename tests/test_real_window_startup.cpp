@@ -78,6 +78,30 @@ protected:
         wait_exit(xvfb_, std::chrono::seconds(10));
     }
 
+    // The text of the player's open box with this caption: each box is a
+    // process of the player's own, told its texts through its environment.
+    static std::string open_box_text(pid_t player, const std::string& caption) {
+        for (pid_t box : descendants(player)) {
+            std::ifstream in("/proc/" + std::to_string(box) + "/environ", std::ios::binary);
+            std::string entry, text;
+            bool captioned = false;
+            while (std::getline(in, entry, '\0')) {
+                if (entry == "VELTRANE_BOX_CAPTION=" + caption) captioned = true;
+                if (entry.rfind("VELTRANE_BOX_TEXT=", 0) == 0) text = entry.substr(std::strlen("VELTRANE_BOX_TEXT="));
+            }
+            if (captioned) return text;
+        }
+        return "";
+    }
+
+    // How often the programs started so far have printed text.
+    size_t times_logged(const std::string& text) const {
+        const std::string log = player_log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
+
     fs::path content_;
 };
 
@@ -137,6 +161,42 @@ TEST_F(RealWindowStartup, ABoxOfALostDisplayNeverOpensOnTheNextServer) {
     EXPECT_NE(player_log().find("display connection was lost"), std::string::npos) << player_log();
     EXPECT_FALSE(eventually([&] { return find_window(display_, "DirectSound").has_value(); }, std::chrono::seconds(3)))
         << "a box of the program that lost its display, on the next server";
+}
+
+// No default sound device (SDL's disk driver, whose file would be in a folder
+// that is not there): the first box is the one for the device that cannot be
+// had, one line beside it says so with SDL's reason, and the answer to the
+// question that follows holds: OK plays on without sound, Cancel ends the
+// program with 1.
+TEST_F(RealWindowStartup, NoDefaultSoundDeviceShowsItsBoxAndTheAnswerHolds) {
+    const std::vector<std::string> no_default_device = {
+        "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (folder_ / "no_such_folder" / "out.raw").string()};
+    const std::string line = "veltrane: no sound: cannot open the default sound device (SDL audio driver disk): ";
+    for (bool go_on : {true, false}) {
+        SCOPED_TRACE(go_on ? "OK" : "Cancel");
+        const size_t lines_before = times_logged(line);
+        pid_t player = start_program(VT_PLAYER_EXE, content_, no_default_device);
+        ASSERT_GT(player, 0);
+        ASSERT_TRUE(eventually([&] { return find_window(display_, "DirectSound").has_value(); }, std::chrono::seconds(30)))
+            << "the device's box\n" << player_log();
+        EXPECT_EQ(open_box_text(player, "DirectSound"), "Not Create DirectSound Object 1");
+        EXPECT_EQ(times_logged(line), lines_before + 1) << player_log();
+        ASSERT_NO_FATAL_FAILURE(key(window_id("DirectSound"), "Return"));
+        ASSERT_TRUE(eventually([&] { return find_window(display_, "Sound").has_value(); }, std::chrono::seconds(30)))
+            << "the question";
+        EXPECT_EQ(open_box_text(player, "Sound").rfind("Not Init Sound!\n", 0), 0u);
+        ASSERT_NO_FATAL_FAILURE(key(window_id("Sound"), go_on ? "Return" : "Escape"));
+        if (!go_on) {
+            EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1)) << player_log();
+            continue;
+        }
+        EXPECT_TRUE(eventually([&] {
+            std::optional<Screenshot> shot = screenshot(display_, folder_ / "game.xwd");
+            return shot && centred_client_area_lit(*shot);
+        }, std::chrono::seconds(30))) << "the game's frames in the window";
+        ASSERT_EQ(kill(player, SIGTERM), 0);
+        EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(0)) << player_log();
+    }
 }
 
 // SIGTERM while the program starts ends it in order, with 0, as at any later

@@ -29,10 +29,11 @@ struct PlatSoundCaps {
 };
 
 // --- the device ---
-// Opens the sound system; false when there is no sound device.
+// Opens the sound system and its default output device; false when there is
+// no such device to be had.
 bool plat_sound_create();
 bool plat_sound_get_caps(PlatSoundCaps* caps);
-// Opens the output at the primary format; false when it cannot be opened.
+// Puts the output at the primary format; false when the device refuses it.
 bool plat_sound_set_primary_format(const PlatSoundFormat& format);
 // Starts the output (the mix is heard from now on).
 bool plat_sound_start();

@@ -42,7 +42,9 @@ TEST(SdlSoundOutput, PlaysAStreamIntoTheDiskDriver) {
 }
 
 // No sound device: the output does not open, and one line says why, with SDL's
-// own reason, before the start-up shows its boxes.
+// own reason, before the start-up shows its boxes: no driver SDL can start, or
+// a driver whose default device cannot be had (the disk driver's file cannot
+// be made).
 TEST(SdlSoundOutput, NoDeviceIsSaidInOneLineWithSdlsReason) {
     const std::string missing = testing::TempDir() + "vt_no_such_folder_" + std::to_string(::getpid()) + "/out.raw";
     struct Case {
@@ -51,7 +53,7 @@ TEST(SdlSoundOutput, NoDeviceIsSaidInOneLineWithSdlsReason) {
         std::string expected;  // in the line: what failed and SDL's words about it
     } cases[] = {
         {"a driver SDL does not have", "no-such-driver", "no sound: cannot start SDL's sound: "},
-        {"a device that cannot be opened", "disk", "no sound: cannot open the sound device (SDL audio driver disk): "},
+        {"a device that cannot be opened", "disk", "no sound: cannot open the default sound device (SDL audio driver disk): "},
     };
     setenv("SDL_DISKAUDIOFILE", missing.c_str(), 1);
     for (const Case& c : cases) {

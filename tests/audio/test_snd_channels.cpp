@@ -2,6 +2,7 @@
 // play/stop/level/loop/query operations, fades, and sound being unavailable.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -224,6 +225,64 @@ TEST_F(SoundChannels, CancelWithoutADeviceEndsStartUp) {
     headless_begin_frame();
     EXPECT_EQ(snd_startup(), 2);
     EXPECT_FALSE(snd_available());
+}
+
+// The start-up's boxes name the step of the device that failed, and one line on
+// standard error says why; the question's answer decides whether the game goes
+// on without sound (OK) or start-up ends (Cancel).
+TEST_F(SoundChannels, StartUpBoxesAndLineNameTheDeviceStepThatFailed) {
+    const std::string kLine = "veltrane: no sound: ";
+    const struct {
+        const char* name;
+        bool device, format_refused;
+        PlatAnswer answer;     // to the question whether to go on without sound
+        const char* box;       // the "DirectSound" box, null when none
+        std::string line;      // the start of the line, after "veltrane: no sound: "; empty when none
+        int result;
+    } cases[] = {
+        {"no device, OK", false, false, PlatAnswer::ok, "Not Create DirectSound Object 1",
+         "cannot open the default sound device (headless sound device): ", 0},
+        {"no device, Cancel", false, false, PlatAnswer::cancel, "Not Create DirectSound Object 1",
+         "cannot open the default sound device (headless sound device): ", 2},
+        {"format refused, OK", true, true, PlatAnswer::ok, "Not Set Primary Buffer 2",
+         "the default sound device refuses 44100 Hz, 2 channels (headless sound device): ", 0},
+        {"format refused, Cancel", true, true, PlatAnswer::cancel, "Not Set Primary Buffer 2",
+         "the default sound device refuses 44100 Hz, 2 channels (headless sound device): ", 2},
+        {"a device that takes the format", true, false, PlatAnswer::cancel, nullptr, "", 0},
+    };
+    for (const auto& c : cases) {
+        HeadlessConfig config;
+        config.sound_device = c.device;
+        config.sound_format_refused = c.format_refused;
+        for (PlatAnswer a : {PlatAnswer::ok, c.answer}) {
+            HeadlessEvent answer;
+            answer.kind = HeadlessEvent::Kind::answer;
+            answer.answer = static_cast<int>(a);
+            config.events.push_back(answer);
+        }
+        headless_configure(config);
+        plat_set_clock_thread();
+        testing::internal::CaptureStderr();
+        const int result = snd_startup();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(snd_available(), c.box == nullptr) << c.name;
+        const std::vector<HeadlessMessageBox> boxes = headless_message_boxes();
+        if (c.box == nullptr) {
+            EXPECT_TRUE(boxes.empty()) << c.name;
+            EXPECT_EQ(said.find(kLine), std::string::npos) << c.name << ": " << said;
+        } else {
+            ASSERT_EQ(boxes.size(), 2u) << c.name;
+            EXPECT_EQ(boxes[0].caption, "DirectSound") << c.name;
+            EXPECT_EQ(boxes[0].text, c.box) << c.name;
+            EXPECT_EQ(boxes[1].caption, "Sound") << c.name;
+            EXPECT_EQ(boxes[1].text.rfind("Not Init Sound!\n", 0), 0u) << c.name;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+            EXPECT_EQ(said.rfind(kLine + c.line, 0), 0u) << c.name << ": " << said;
+            EXPECT_GT(said.size(), kLine.size() + c.line.size() + 1) << c.name << ": the reason is missing: " << said;
+        }
+        snd_shutdown();
+    }
 }
 
 // Reads a BGM fade's volume after each frame step.

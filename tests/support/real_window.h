@@ -177,6 +177,17 @@ inline bool near_colour(uint32_t rgb, int r, int g, int b, int tolerance) {
            std::abs(channel(rgb, 0) - b) <= tolerance;
 }
 
+// Whether the 640x480 client area of the centred window (at 192,144 on the
+// test's 1024x768 screen) shows anything but black: the game's frames have come.
+inline bool centred_client_area_lit(const Screenshot& shot) {
+    for (int y = 144; y < 144 + 480; y += 4)
+        for (int x = 192; x < 192 + 640; x += 4) {
+            uint32_t v = shot.at(x, y);
+            if (channel(v, 16) + channel(v, 8) + channel(v, 0) > 30) return true;
+        }
+    return false;
+}
+
 inline std::string hex(uint32_t rgb) {
     char text[16];
     std::snprintf(text, sizeof text, "%06x", rgb);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/plat_sound_mixer.h"
+#include "common/sound_failure_line.h"
 #include "headless_state.h"
 #include "plat_file.h"
 #include "testing/plat_headless.h"
@@ -18,11 +19,13 @@
 namespace {
 constexpr u32 kRate = 44100;
 constexpr u32 kChannels = 2;
+constexpr char kDeviceName[] = "headless sound device";  // in the line that says why there is no sound
 
 // Per device: reset when the device is released or the backend reconfigured.
 std::mutex g_mutex;
 std::condition_variable g_changed;
 bool g_created = false;
+bool g_format_refused = false;  // the device refuses every primary format
 bool g_started = false;
 u64 g_advanced_ms = 0;      // virtual milliseconds mixed since the start
 u64 g_frames_mixed = 0;
@@ -119,15 +122,19 @@ void sound_reset() {
 
 }  // namespace headless
 
+// Says why there is no sound in the same line as the real device does.
 bool plat_sound_create() {
-    bool available;
+    bool available, refuses;
     {
         auto& s = headless::state();
         std::lock_guard<std::mutex> hold(s.mutex);
         available = s.config.sound_device;
+        refuses = s.config.sound_format_refused;
     }
+    if (!available) sound_report_failure(kNoDefaultSoundDevice, kDeviceName, "there is none in this run");
     std::lock_guard<std::mutex> hold(g_mutex);
     g_created = available;
+    g_format_refused = refuses;
     return available;
 }
 
@@ -138,7 +145,12 @@ bool plat_sound_get_caps(PlatSoundCaps* caps) {
 }
 
 bool plat_sound_set_primary_format(const PlatSoundFormat& format) {
-    return g_created && (format.channels == 1 || format.channels == 2) && (format.bits == 8 || format.bits == 16);
+    if (!g_created || (format.channels != 1 && format.channels != 2) || (format.bits != 8 && format.bits != 16))
+        return false;
+    if (!g_format_refused) return true;
+    sound_report_failure(sound_format_refused(format.rate, format.channels), kDeviceName,
+                         "this run's device refuses every format");
+    return false;
 }
 
 bool plat_sound_start() {

@@ -1,6 +1,4 @@
-// The sound device on SDL: the output at the primary format plays the shared mixer.
-#include <SDL.h>
-
+// The sound device on SDL: SDL's default output device plays the shared mixer.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,7 +8,12 @@
 #include "sdl_sound_output.h"
 
 namespace {
-bool g_created = false;  // the audio subsystem is up (plat_sound_create to release)
+bool g_created = false;  // the default output device is open (plat_sound_create to release)
+
+// The create step opens the device at the format that the start-up asks of the
+// mixer's caps, so its format step keeps the device open as it is.
+constexpr u32 kOpeningRate = 44100;
+constexpr u32 kOpeningChannels = 2;
 
 // The servicing thread's rest; program lifetime.
 std::mutex g_rest_mutex;
@@ -18,14 +21,12 @@ std::condition_variable g_rest_changed;
 bool g_woken = false;
 }
 
+// Opening the default device here tells a machine without one from a device
+// that refuses the format later.
 bool plat_sound_create() {
     if (g_created) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        sdl_sound_report_failure("cannot start SDL's sound");
-        return false;
-    }
-    g_created = true;
-    return true;
+    g_created = sdl_sound_output_open(kOpeningRate, kOpeningChannels);
+    return g_created;
 }
 
 bool plat_sound_get_caps(PlatSoundCaps* caps) {
@@ -36,15 +37,13 @@ bool plat_sound_get_caps(PlatSoundCaps* caps) {
 
 bool plat_sound_set_primary_format(const PlatSoundFormat& format) {
     if (!g_created || (format.channels != 1 && format.channels != 2)) return false;
-    sdl_sound_output_close();
-    return sdl_sound_output_open(format.rate, format.channels);
+    return sdl_sound_output_set_format(format.rate, format.channels);
 }
 
 bool plat_sound_start() { return sdl_sound_output_start(); }
 
 void plat_sound_release() {
     sdl_sound_output_close();
-    if (g_created) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_created = false;
 }
 

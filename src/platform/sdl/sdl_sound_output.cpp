@@ -3,9 +3,8 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "common/plat_sound_mixer.h"
+#include "common/sound_failure_line.h"
 
 namespace {
 // Per open output: set by sdl_sound_output_open, cleared by close.
@@ -18,6 +17,21 @@ void SDLCALL fill(void*, Uint8* stream, int len) {
     u32 frames = static_cast<u32>(len) / (2 * g_channels);
     sound_mixer_mix(reinterpret_cast<s16*>(stream), frames, g_rate, g_channels);
 }
+
+// Opens SDL's default output device (paused); false when it cannot be had.
+bool open_default_device(u32 rate, u32 channels) {
+    g_rate = rate;
+    g_channels = channels == 1 ? 1 : 2;
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(g_channels);
+    want.samples = 1024;
+    want.callback = fill;
+    SDL_AudioSpec have{};
+    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return g_device != 0;
+}
 }  // namespace
 
 bool sdl_sound_output_open(u32 rate, u32 channels) {
@@ -29,18 +43,20 @@ bool sdl_sound_output_open(u32 rate, u32 channels) {
         }
         g_subsystem = true;
     }
-    g_rate = rate;
-    g_channels = channels == 1 ? 1 : 2;
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(rate);
-    want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(g_channels);
-    want.samples = 1024;
-    want.callback = fill;
-    SDL_AudioSpec have{};
-    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (g_device == 0) sdl_sound_report_failure("cannot open the sound device");
-    return g_device != 0;
+    if (open_default_device(rate, channels)) return true;
+    sdl_sound_report_failure(kNoDefaultSoundDevice);
+    sdl_sound_output_close();  // a create step that failed leaves nothing to release
+    return false;
+}
+
+bool sdl_sound_output_set_format(u32 rate, u32 channels) {
+    if (g_device == 0) return false;
+    if (rate == g_rate && (channels == 1 ? 1u : 2u) == g_channels) return true;
+    SDL_CloseAudioDevice(g_device);
+    g_device = 0;
+    if (open_default_device(rate, channels)) return true;
+    sdl_sound_report_failure(sound_format_refused(rate, channels));
+    return false;
 }
 
 bool sdl_sound_output_start() {
@@ -56,10 +72,8 @@ void sdl_sound_output_close() {
     g_subsystem = false;
 }
 
-void sdl_sound_report_failure(const char* what) {
+void sdl_sound_report_failure(const std::string& what) {
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver != nullptr)
-        std::fprintf(stderr, "veltrane: no sound: %s (SDL audio driver %s): %s\n", what, driver, SDL_GetError());
-    else
-        std::fprintf(stderr, "veltrane: no sound: %s: %s\n", what, SDL_GetError());
+    const std::string label = driver != nullptr ? std::string("SDL audio driver ") + driver : std::string();
+    sound_report_failure(what, driver != nullptr ? label.c_str() : nullptr, SDL_GetError());
 }

@@ -39,7 +39,8 @@ struct HeadlessConfig {
     bool fullscreen_refused = false;  // the display refuses full screen
     bool keyboard_missing = false;    // the system reports no keyboard
     int controller_axes = 0, controller_buttons = 0;  // 0 axes: no controller attached
-    bool sound_device = true;  // false: the sound device cannot be opened
+    bool sound_device = true;  // false: there is no sound device (the create step fails)
+    bool sound_format_refused = false;  // the device is there but refuses every primary format
     bool capture_sound = true;  // keep the whole mix (headless_sound_capture)
 };
 
