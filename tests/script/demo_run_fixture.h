@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -315,7 +316,8 @@ inline void keep_frame(const fs::path& png, const std::string& frame, u32 checks
     if (keep == nullptr) return;
     std::error_code ec;
     fs::create_directories(keep, ec);
-    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');  // a parameterised test's name holds its case after a slash
     fs::copy_file(png, fs::path(keep) / (test + "_" + frame + "_" + std::to_string(checksum) + ".png"),
                   fs::copy_options::overwrite_existing, ec);
 }

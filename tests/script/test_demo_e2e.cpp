@@ -227,6 +227,34 @@ TEST_F(DemoJourney, FramesAndSoundOfTheStory) {
     for (size_t i = samples.size() - 2 * kSecond; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << "sample " << i;
 }
 
+// The window goes before a transition takes the whole screen: halfway through,
+// the frame shows the two pictures and no window box, name or last line over
+// them. The clicks stop at the line before the transition, so that none hurries it.
+struct UnhurriedTransition {
+    const char* name;
+    int last_click;  // the last click passes the line before the transition
+    GoldenFrame halfway;
+};
+
+void PrintTo(const UnhurriedTransition& transition, std::ostream* out) { *out << transition.name; }
+
+class DemoTransition : public DemoJourney, public testing::WithParamInterface<UnhurriedTransition> {};
+
+TEST_P(DemoTransition, ShowsNoWindowHalfway) {
+    const UnhurriedTransition transition = GetParam();
+    Hand hand = main_story_hand(0);
+    hand.last_click = transition.last_click;
+    play(hand, transition.halfway.frame + 1, dump_options(folder_, &transition.halfway, 1));
+    expect_clean_output();
+    expect_golden_frames(folder_, &transition.halfway, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneChanges, DemoTransition,
+    testing::Values(UnhurriedTransition{"WipeToTheLighthouse", 760, {804, "the town wiped away by the lighthouse", 2933628144u}},
+                    UnhurriedTransition{"StripsOverTheMemory", 1520, {1556, "black strips closing over the festival", 3751707403u}}),
+    [](const testing::TestParamInfo<UnhurriedTransition>& info) { return std::string(info.param.name); });
+
 // Before any ending the title has two items: the third place does nothing and
 // the game never starts.
 TEST_F(DemoJourney, ExtraScenarioIsClosedBeforeTheEnding) {
