@@ -1,10 +1,13 @@
 // Save files: slot paths, the record layout in the file, the time stamp,
 // loading, failed writes and slots outside the range.
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "app/app_save_file.h"
 #include "plat_thread.h"
 #include "save_folder_fixture.h"
+#include "support/folder_rights.h"
 
 namespace {
 
@@ -121,12 +124,12 @@ TEST_F(SaveFileTest, FailedSaveKeepsThePreviousFileAndLastSlot) {
     const std::vector<u8> previous = read_bytes(save_file(4));
     g_config_record.last_save_slot = 12;
 
-    // The temporary file cannot be created when a folder stands in its place.
-    std::filesystem::path temp = save_file(4);
-    temp += ".tmp";
-    std::filesystem::create_directories(temp / "inside");
+    // The temporary file cannot be created in a read-only save folder.
     fill_game_state(2);
-    EXPECT_EQ(app_write_save_slot(3), -1);
+    {
+        ReadOnlyFolder read_only(save_folder());
+        EXPECT_EQ(app_write_save_slot(3), -1);
+    }
     EXPECT_EQ(read_bytes(save_file(4)), previous);
     EXPECT_EQ(g_config_record.last_save_slot, 12);
 
@@ -135,6 +138,65 @@ TEST_F(SaveFileTest, FailedSaveKeepsThePreviousFileAndLastSlot) {
     EXPECT_EQ(app_write_save_slot(5), -1);
     EXPECT_TRUE(std::filesystem::is_directory(save_file(6) / "inside"));
     EXPECT_EQ(g_config_record.last_save_slot, 12);
+}
+
+// A failed write says in its line what stood in its way: a folder in the
+// file's place, a file in the save folder's place, else a full disk or a
+// read-only folder. What was in the way is left as it was.
+TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
+    namespace fs = std::filesystem;
+    struct Writer {
+        const char* file;  // as the line names it
+        fs::path path;
+        std::function<int()> write;
+        const char* consequence;
+    };
+    const Writer writers[] = {
+        {"save/save04.bin", save_file(4), [] { return app_write_save_slot(3); }, "the game is not saved"},
+        {"save/save00.bin", save_file(0), [] { return app_write_system_file(); },
+         "the settings and read marks are not saved"},
+    };
+    enum class Block { folder_in_its_place, file_in_the_save_folders_place, read_only_save_folder };
+    struct Case {
+        const char* name;
+        Block block;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", Block::folder_in_its_place, "it is a folder"},
+        {"a file in the save folder's place", Block::file_in_the_save_folders_place, "save is a file, not a folder"},
+        {"a read-only save folder", Block::read_only_save_folder, "a full disk or a read-only folder"},
+    };
+    const std::vector<u8> not_a_folder = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'};
+    for (const Writer& w : writers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.file) + ", " + c.name);
+            fs::remove_all(save_folder());
+            std::vector<u8> previous;
+            if (c.block == Block::folder_in_its_place) fs::create_directories(w.path / "inside");
+            if (c.block == Block::file_in_the_save_folders_place) write_bytes(save_folder(), not_a_folder);
+            if (c.block == Block::read_only_save_folder) {
+                ASSERT_EQ(w.write(), 0);
+                previous = read_bytes(w.path);
+            }
+            std::string printed;
+            int result;
+            {
+                std::unique_ptr<ReadOnlyFolder> read_only;
+                if (c.block == Block::read_only_save_folder) read_only = std::make_unique<ReadOnlyFolder>(save_folder());
+                testing::internal::CaptureStdout();
+                result = w.write();
+                printed = testing::internal::GetCapturedStdout();
+            }
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(printed, std::string(w.file) + " cannot be written (" + c.cause + "): " + w.consequence + "\n");
+            switch (c.block) {
+                case Block::folder_in_its_place: EXPECT_TRUE(fs::is_directory(w.path / "inside")); break;
+                case Block::file_in_the_save_folders_place: EXPECT_EQ(read_bytes(save_folder()), not_a_folder); break;
+                case Block::read_only_save_folder: EXPECT_EQ(read_bytes(w.path), previous); break;
+            }
+        }
+    fs::remove_all(save_folder());
 }
 
 TEST_F(SaveFileTest, SlotsOutsideTheRangeTouchNothing) {

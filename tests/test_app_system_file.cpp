@@ -197,14 +197,13 @@ TEST_F(SystemFileTest, FailedWriteKeepsThePreviousFile) {
     app_reset_settings();
     app_apply_system_defaults();
 
-    // The temporary file cannot be created when a folder stands in its place.
-    std::filesystem::path temp = save_file(0);
-    temp += ".tmp";
-    std::filesystem::create_directories(temp / "inside");
-    EXPECT_EQ(app_write_system_file(), -1);
+    // The temporary file cannot be created in a read-only save folder.
+    {
+        ReadOnlyFolder read_only(save_folder());
+        EXPECT_EQ(app_write_system_file(), -1);
+    }
     EXPECT_EQ(read_bytes(save_file(0)), previous);
 
-    std::filesystem::remove_all(temp);
     ASSERT_EQ(app_write_system_file(), 0);
     EXPECT_NE(read_bytes(save_file(0)), previous);
 }

@@ -227,6 +227,42 @@ TEST_F(IoFaults, WriterKilledAtRandomPointsLeavesWholeFiles) {
     }
 }
 
+// A process id that no process has any more: a child that has ended and been reaped.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// Each writer writes under a temporary name of its own: what others left
+// beside the file does not stop it. Of the temporary files of the same name,
+// those of writers that are gone are removed, those of a writer still running
+// stay, and files of other names stay.
+TEST_F(IoFaults, TemporaryFilesOfOtherWritersNeitherStopAWriteNorStayForGood) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        fs::create_directories(folder_ / w.folder);
+        const fs::path file = folder_ / w.file;
+        const std::string base = file.string();
+        const fs::path shared_name = base + ".tmp";  // a name every writer would share
+        const fs::path ended = base + "." + std::to_string(ended_process()) + ".0.tmp";
+        const fs::path running = base + "." + std::to_string(::getpid()) + ".999999.tmp";
+        const fs::path other = base + ".notes.tmp";
+        fs::create_directories(shared_name / "inside");
+        for (const fs::path& p : {ended, running, other}) write_bytes(p, {'l', 'e', 'f', 't'});
+        w.change(4);
+        EXPECT_TRUE(w.write()) << "a file left by another writer stopped the write";
+        EXPECT_EQ(fs::file_size(file), w.bytes);
+        EXPECT_FALSE(fs::exists(ended)) << "left by a writer that is gone";
+        EXPECT_TRUE(fs::exists(running)) << "a running writer's file was taken away";
+        EXPECT_TRUE(fs::exists(other));
+        EXPECT_TRUE(fs::is_directory(shared_name / "inside"));
+        for (const fs::path& p : {shared_name, running, other}) fs::remove_all(p);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -46,6 +46,16 @@ int app_build_save_path(char* path, int capacity, int file_number) {
     return 0;
 }
 
+void app_say_save_file_unwritten(const char* path, int file_number, const char* consequence) {
+    const char* cause = "a full disk or a read-only folder";
+    switch (plat_write_block(path)) {
+        case PlatWriteBlock::path_is_folder: cause = "it is a folder"; break;
+        case PlatWriteBlock::folder_is_file: cause = "save is a file, not a folder"; break;
+        case PlatWriteBlock::none: break;
+    }
+    plat_printf("save/save%02d.bin cannot be written (%s): %s\n", file_number, cause, consequence);
+}
+
 int app_write_save_slot(int slot) {
     if (!slot_in_range(slot)) return -1;
     stamp_saved_time(g_game_state);
@@ -64,8 +74,7 @@ int app_write_save_slot(int slot) {
     if (app_build_save_path(path, sizeof path, slot + 1) != 0) return -1;
     // Written beside the old file and renamed over it: a failed save leaves the slot as it was.
     if (!plat_write_file_atomic(path, &g_save_record, sizeof g_save_record)) {
-        plat_printf("save/save%02d.bin cannot be written (a full disk or a read-only folder): the game is not saved\n",
-                    slot + 1);
+        app_say_save_file_unwritten(path, slot + 1, "the game is not saved");
         return -1;
     }
     g_config_record.last_save_slot = slot;

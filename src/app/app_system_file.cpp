@@ -6,7 +6,6 @@
 
 #include "app/app_save_file.h"
 #include "plat_file.h"
-#include "plat_log.h"
 
 // Live for the whole run (see the header).
 ConfigRecord g_config_record;
@@ -115,8 +114,7 @@ int app_write_system_file() {
     std::memcpy(bytes, &g_config_record, sizeof(ConfigRecord));
     std::memcpy(bytes + sizeof(ConfigRecord), &g_system_record, sizeof(SystemRecord));
     if (plat_write_file_atomic(path, bytes, sizeof bytes)) return 0;
-    plat_print("save/save00.bin cannot be written (a full disk or a read-only folder): the settings and read marks "
-               "are not saved\n");
+    app_say_save_file_unwritten(path, kSystemFileNumber, "the settings and read marks are not saved");
     return -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "content/arc_content_table.h"
 #include "plat_file.h"
+#include "plat_log.h"
 
 namespace {
 
@@ -45,44 +46,79 @@ u8* read_entry(PlatFile* file, u64 offset, u32 size) {
     return data;
 }
 
-// Turns an entry's stored bytes into its content in *buffer (allocated when null);
-// returns the byte count, 0 on failure.
-u32 deliver_entry(const u8* data, u32 size, void** buffer) {
+// Why an entry's stored bytes gave nothing although they were read.
+enum class EntryDamage {
+    none,
+    lzs_header_cut,   // "LZS" without the decoded size after it
+    lzs_stream_short,  // the stream cannot produce the decoded size its header gives
+};
+
+// What reading one source gave: the byte count (0: nothing), and what was
+// wrong with an entry that was there but gave nothing.
+struct SourceResult {
+    u32 count = 0;
+    EntryDamage damage = EntryDamage::none;
+    u32 declared = 0;  // the LZS header's decoded size, for lzs_stream_short
+};
+
+// Turns an entry's stored bytes into its content in *buffer (allocated when null).
+SourceResult deliver_entry(const u8* data, u32 size, void** buffer) {
     if (arc_is_lzs(data, size)) {
-        if (size < ARC_LZS_HEADER_SIZE) return 0;  // no room for the decoded size
+        if (size < ARC_LZS_HEADER_SIZE) return {0, EntryDamage::lzs_header_cut, 0};
         u32 decoded = arc_lzs_decoded_size(data);
+        if (decoded == 0) return {};  // an empty entry, as a file of 0 bytes is
         // A size the block could never produce is damage: refuse it before allocating.
-        if (decoded == 0 || decoded > arc_lzs_max_decoded_size(size)) return 0;
+        if (decoded > arc_lzs_max_decoded_size(size)) return {0, EntryDamage::lzs_stream_short, decoded};
         if (*buffer == nullptr) {
             *buffer = std::malloc(decoded);
-            if (*buffer == nullptr) return 0;
+            if (*buffer == nullptr) return {};
         }
         arc_lzs_decompress(*buffer, data, size);
-        return decoded;
+        return {decoded};
     }
     if (*buffer == nullptr) {
         *buffer = std::malloc(size);
-        if (*buffer == nullptr) return 0;
+        if (*buffer == nullptr) return {};
     }
     std::memcpy(*buffer, data, size);
-    return size;
+    return {size};
 }
 
 // Opens the file, reads the entry in one read and delivers it. size_or_whole < 0
 // reads the whole file; otherwise the entry must lie inside the file.
-u32 read_source(const std::string& path, u64 offset, s64 size_or_whole, void** buffer) {
+SourceResult read_source(const std::string& path, u64 offset, s64 size_or_whole, void** buffer) {
     PlatFile* file = plat_file_open(path, PlatOpen::read);
-    if (file == nullptr) return 0;
+    if (file == nullptr) return {};
     const s64 file_size = plat_file_size(file);
     s64 size = size_or_whole >= 0 ? size_or_whole : file_size;
     if (file_size < 0 || offset > static_cast<u64>(file_size) || size > file_size - static_cast<s64>(offset)) size = 0;
     u8* data = nullptr;
     if (size > 0 && size <= s64{0xFFFFFFFF}) data = read_entry(file, offset, static_cast<u32>(size));
     plat_file_close(file);
-    if (data == nullptr) return 0;
-    u32 count = deliver_entry(data, static_cast<u32>(size), buffer);
+    if (data == nullptr) return {};
+    SourceResult result = deliver_entry(data, static_cast<u32>(size), buffer);
     std::free(data);
-    return count;
+    return result;
+}
+
+SourceResult read_loose_file(int type, int number, void** buffer) {
+    std::string path;
+    if (!arc_build_loose_path(type, number, path)) return {};
+    return read_source(path, 0, -1, buffer);
+}
+
+// One line for a loose file that is there but damaged, so that what shows
+// instead (the archive's entry, or nothing) is not taken for the file's content.
+void say_damaged_loose_file(int type, int number, const SourceResult& loose, bool archive_used) {
+    std::string path;
+    arc_build_loose_path(type, number, path);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    const char* outcome = archive_used ? "the archive's entry is used" : "nothing is loaded";
+    if (loose.damage == EntryDamage::lzs_header_cut)
+        plat_printf("%s is damaged (its LZS header is cut short): %s\n", path.c_str(), outcome);
+    else
+        plat_printf("%s is damaged (its LZS data ends before %u bytes): %s\n", path.c_str(), loose.declared, outcome);
 }
 
 }  // namespace
@@ -116,25 +152,23 @@ const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archi
     return nullptr;
 }
 
-u32 arc_read_loose_file(int type, int number, void** buffer) {
-    std::string path;
-    if (!arc_build_loose_path(type, number, path)) return 0;
-    return read_source(path, 0, -1, buffer);
-}
+u32 arc_read_loose_file(int type, int number, void** buffer) { return read_loose_file(type, number, buffer).count; }
 
 u32 arc_read_pac_entry(int type, int number, void** buffer) {
     const char* archive = nullptr;
     const PacIndexEntry* entry = arc_find_pac_entry(type, number, &archive);
     if (entry == nullptr) return 0;
-    return read_source(archive, entry->offset, entry->size, buffer);
+    return read_source(archive, entry->offset, entry->size, buffer).count;
 }
 
 void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer) {
     if (allocated_out != nullptr) *allocated_out = buffer == nullptr ? 1 : 0;
     // A source that fails leaves the buffer as it was, so the archive starts afresh.
     void* result = buffer;
-    u32 count = arc_read_loose_file(type, number, &result);
+    const SourceResult loose = read_loose_file(type, number, &result);
+    u32 count = loose.count;
     if (count == 0) count = arc_read_pac_entry(type, number, &result);
+    if (loose.damage != EntryDamage::none) say_damaged_loose_file(type, number, loose, count != 0);
     if (size_out != nullptr) *size_out = count;
     return result;
 }

@@ -252,7 +252,10 @@ void build_font_cache(bool font_ok) {
                         plat_font_file(g_build.font));
         txt_render_all_glyphs();
     }
-    // Only a good font set-up is written: an empty font.bin would stick for good.
+    // Only pages drawn from a font are written. Without one they are empty and
+    // are kept in memory for this run: written, they would gain nothing, since
+    // every start checks font.bin against its font (three pages drawn afresh and
+    // compared) and builds it again once a font can draw it.
     bool written = font_ok && txt_write_font_cache(kFontCacheName) == 0;
     if (!written && g_build.pages != nullptr) {
         g_pages_in_memory.assign(g_build.pages, g_build.pages + kFontCacheBytes);

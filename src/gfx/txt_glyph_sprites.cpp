@@ -11,6 +11,18 @@
 
 s32 g_text_appearing = 0;
 
+namespace {
+
+// Splits an ARGB colour into the sprite's four channels.
+void set_sprite_colour(Sprite& s, u32 colour) {
+    s.a = static_cast<u8>(colour >> 24);
+    s.r = static_cast<u8>(colour >> 16);
+    s.g = static_cast<u8>(colour >> 8);
+    s.b = static_cast<u8>(colour);
+}
+
+}  // namespace
+
 void txt_put_glyph(u16 code, int x, int y, u32 colour, int delay, int n) {
     if (n < 0 || n >= kGlyphSpriteCount) return;
     const int index = txt_glyph_index(code), cell = index % 100;
@@ -22,10 +34,7 @@ void txt_put_glyph(u16 code, int x, int y, u32 colour, int delay, int n) {
     s.src_x = static_cast<s16>(cell % 10 * kGlyphCell);
     s.src_y = static_cast<s16>(cell / 10 * kGlyphCell);
     s.picture_slot = index / 100;
-    s.a = static_cast<u8>(colour >> 24);
-    s.r = static_cast<u8>(colour >> 16);
-    s.g = static_cast<u8>(colour >> 8);
-    s.b = static_cast<u8>(colour);
+    set_sprite_colour(s, colour);
     s.kind = SPRITE_PICTURE;
     s.active = 1;
     s.glyph_delay = static_cast<s16>(delay);
@@ -71,10 +80,7 @@ void txt_recolour_base_glyphs(int first, int end, u32 colour) {
     for (int n = first; n < end; ++n) {
         Sprite& s = g_sprites[kGlyphFirstSprite + n];
         if (!has_rgb(s, kTextWhite) && !has_rgb(s, kTextReadColour)) continue;
-        s.a = static_cast<u8>(colour >> 24);
-        s.r = static_cast<u8>(colour >> 16);
-        s.g = static_cast<u8>(colour >> 8);
-        s.b = static_cast<u8>(colour);
+        set_sprite_colour(s, colour);
     }
 }
 

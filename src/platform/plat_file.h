@@ -47,8 +47,23 @@ bool plat_read_all(const std::string& path, std::vector<u8>& out);
 bool plat_read_at(const std::string& path, u64 offset, void* buffer, size_t count);
 bool plat_write_all(const std::string& path, const void* data, size_t count);
 // Writes to a temporary file beside path, then renames it into place, so an
-// existing file is replaced only by a complete new one.
+// existing file is replaced only by a complete new one. The temporary name is
+// the writer's own (NAME.PID.N.tmp, created exclusively), so two writers of one
+// file, in two processes or two threads, never write into each other's file:
+// each renames a whole file into place and the last rename stands. Temporary
+// files of the same name left by writers that are gone are removed first.
 bool plat_write_file_atomic(const std::string& path, const void* data, size_t count);
+
+// What stands where a file is to be written, for the line that says why the
+// write failed: the file's own place holds a folder, or the folder it goes
+// into is a file; otherwise nothing in the way (a full disk, a read-only
+// folder, a file-size limit).
+enum class PlatWriteBlock {
+    none,
+    path_is_folder,  // a folder stands where the file should be
+    folder_is_file,  // a file stands where the folder holding it should be
+};
+PlatWriteBlock plat_write_block(const std::string& path);
 bool plat_delete_file(const std::string& path);
 bool plat_make_directory(const std::string& path);
 bool plat_rename(const std::string& from, const std::string& to);

@@ -194,6 +194,48 @@ TEST_F(ArcLoader, ImpossibleDecodedSizeIsRefused) {
     }
 }
 
+// A loose LZS file that cannot give what its header declares is passed over
+// for the archive's entry, and each load says so in one line naming the file;
+// an empty or a sound one says nothing.
+TEST_F(ArcLoader, DamagedLooseFileIsSaidOncePerLoad) {
+    std::vector<u8> cut = lzs(std::string(4000, 'k'));
+    cut.resize(20);  // the file ends long before its 4,000 bytes
+    const std::vector<u8> header_cut = bytes_of(std::string("LZS\0\x05", 5));
+    const std::vector<u8> declares_nothing = bytes_of(std::string("LZS\0\0\0\0\0", 8));
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<u8> loose;
+        bool archive_has_it;
+        std::string loaded;  // what the load gives
+        std::string said;    // the line each load says
+    } cases[] = {
+        {"cut short, archive entry", RESOURCE_PICTURE, cut, true, "from the archive",
+         "data/VIS/VIS00007.TM2 is damaged (its LZS data ends before 4000 bytes): the archive's entry is used\n"},
+        {"cut short, no archive entry", RESOURCE_PICTURE, cut, false, "",
+         "data/VIS/VIS00007.TM2 is damaged (its LZS data ends before 4000 bytes): nothing is loaded\n"},
+        {"header cut short", RESOURCE_SE, header_cut, true, "from the archive",
+         "data/_SE/_SE00007.OGG is damaged (its LZS header is cut short): the archive's entry is used\n"},
+        {"declares 0 bytes: empty, as a file of 0 bytes", RESOURCE_SE, declares_nothing, true, "from the archive", ""},
+        {"whole", RESOURCE_SE, lzs("from the loose file"), true, "from the loose file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pack({{c.type, c.archive_has_it ? 7 : 8, bytes_of("from the archive"), true}});
+        arc_reset_content_table();
+        std::string loose_path;
+        ASSERT_TRUE(arc_build_loose_path(c.type, 7, loose_path));
+        write(loose_path, c.loose);
+        for (int load_count = 0; load_count < 2; ++load_count) {
+            testing::internal::CaptureStdout();
+            Loaded got;
+            load(c.type, 7, got);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said);
+            EXPECT_EQ(got.text(), c.loaded);
+        }
+    }
+}
+
 TEST_F(ArcLoader, ShortEntriesAreReadSafely) {
     struct Case {
         std::string bytes;

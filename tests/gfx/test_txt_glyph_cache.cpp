@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "gfx/txt_glyph_cache.h"
@@ -253,4 +256,138 @@ TEST_F(GlyphCacheBuild, CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason) {
     }
     plat_set_game_folder("");
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// Waits for files to be created in a folder.
+class CreationWatch {
+public:
+    explicit CreationWatch(const std::string& folder) : fd_(::inotify_init1(IN_CLOEXEC)) {
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~CreationWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+
+    // Blocks until a file whose name ends in suffix is created; false when the watch fails.
+    bool wait_for(const std::string& suffix) {
+        alignas(inotify_event) char buffer[4096];
+        while (fd_ >= 0) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string name = event->len > 0 ? event->name : "";
+                if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+};
+
+// What one of the two players said and whether it kept font.bin.
+struct BuildOutcome {
+    std::string said;
+    bool wrote = false;
+};
+
+// A player's glyph-cache build in a child process, its lines sent back through a pipe.
+struct ChildBuild {
+    pid_t pid = -1;
+    int output = -1;
+
+    static ChildBuild start(const std::string& folder) {
+        int pipe_ends[2];
+        if (::pipe(pipe_ends) != 0) return {};
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipe_ends[1], STDOUT_FILENO);
+            ::close(pipe_ends[0]);
+            plat_set_game_folder(folder);
+            txt_font_cache_thread();
+            std::fflush(stdout);
+            ::_exit(txt_font_pages_in_memory() == nullptr ? 0 : 1);
+        }
+        ::close(pipe_ends[1]);
+        return {pid, pipe_ends[0]};
+    }
+
+    BuildOutcome finish() {
+        BuildOutcome outcome;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) outcome.said.append(buffer, static_cast<size_t>(n));
+        ::close(output);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        outcome.wrote = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return outcome;
+    }
+};
+
+}  // namespace
+
+// Two players start on one folder without font.bin and build it at once: the
+// first is held between creating its temporary file and renaming it while the
+// second builds and writes the whole file; then the first goes on. Neither
+// says that font.bin could not be written, and font.bin is the whole cache.
+TEST_F(GlyphCacheBuild, TwoPlayersBuildingAtOnceBothWriteTheWholeFile) {
+    ASSERT_TRUE(read_ok_);
+    const std::string folder = testing::TempDir() + "veltrane_font_two_" + std::to_string(::getpid());
+    // The first player is stopped as its temporary file appears; a round where it
+    // had already renamed the file by then is run again.
+    constexpr int kRounds = 5;
+    bool held = false;
+    for (int round = 0; round < kRounds && !held; ++round) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        CreationWatch watch(folder);
+        ChildBuild first = ChildBuild::start(folder);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_TRUE(watch.wait_for(".tmp")) << "the first player wrote no temporary file";
+        ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(first.pid, &status, WUNTRACED), first.pid);
+        held = WIFSTOPPED(status) && !std::filesystem::exists(folder + "/font.bin");
+        BuildOutcome second;
+        std::vector<u8> second_file;
+        if (held) {
+            plat_set_game_folder(folder);
+            testing::internal::CaptureStdout();
+            txt_font_cache_thread();
+            second = {testing::internal::GetCapturedStdout(), txt_font_pages_in_memory() == nullptr};
+            plat_set_game_folder("");
+            plat_read_all(folder + "/font.bin", second_file);
+        }
+        if (WIFSTOPPED(status)) ::kill(first.pid, SIGCONT);
+        const BuildOutcome first_outcome = first.finish();
+        if (!held) continue;
+        const struct {
+            const char* who;
+            const BuildOutcome& outcome;
+        } players[] = {{"the first player", first_outcome}, {"the second player", second}};
+        for (const auto& p : players) {
+            EXPECT_TRUE(p.outcome.wrote) << p.who << " kept its glyphs in memory";
+            EXPECT_EQ(p.outcome.said.find("could not be written"), std::string::npos) << p.who << " said: " << p.outcome.said;
+        }
+        EXPECT_TRUE(second_file == pages_) << "the second player's font.bin is not the whole cache";
+        std::vector<u8> last;
+        ASSERT_TRUE(plat_read_all(folder + "/font.bin", last));
+        EXPECT_TRUE(last == pages_) << "font.bin is not the whole cache";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left " << entry.path();
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(held) << "the first player renamed its file before it could be held, in every round";
 }
