@@ -18,6 +18,7 @@
 #include "gfx/gfx_render.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_glyph_cache.h"
+#include "gfx/txt_text_errors.h"
 #include "plat_log.h"
 #include "plat_thread.h"
 #include "script/vm_interp.h"
@@ -105,6 +106,7 @@ void app_reset_run_state() {
     g_frame_count = 0;
     g_frame_deadline = 0;
     app_forget_system_data();
+    txt_forget_reported_texts();
 }
 
 namespace {

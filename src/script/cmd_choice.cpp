@@ -2,6 +2,7 @@
 // them as a numbered list, waits for a pick and jumps to its target.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "app/app_frame.h"
@@ -26,6 +27,10 @@
 ChoiceRowGlyphs g_choice_rows[kChoiceVisibleRows];
 
 namespace {
+
+// Per game, beside the slots (which keep only a copy of each text): where
+// each slot's text stands in its script, with the choice's id in detail.
+TextPlace g_choice_text_places[kChoiceSlots];
 
 constexpr int kRowTop = 342, kRowPitch = 26, kNumberX = 70, kCell = 26, kRowTextWidth = 468;
 constexpr u16 kFullWidthZero = 0x824F, kFullWidthStop = 0x8144;
@@ -76,21 +81,40 @@ int keep_to_row(int text_first, int y) {
     return end - text_first;
 }
 
+// Where choice c's text comes from: the choice-add that filled its slot when
+// the slot still holds that command's text (a load brings slots filled
+// elsewhere, even in another run), otherwise its place in the list.
+TextPlace choice_text_place(int c, const TextPlace& listed) {
+    const TextPlace& added = g_choice_text_places[c];
+    const GameState& s = g_game_state;
+    const u32 length = static_cast<u32>(text_length(c));
+    const bool same = added.owner == TEXT_CHOICE && added.script == s.script_no && added.detail == s.choice_id[c] &&
+                      vm_script_holds(added.at, length) &&
+                      std::memcmp(s.choice_text[c], g_script_code + added.at, length) == 0;
+    return same ? added : listed;
+}
+
 // Lays out choice c's text on its row, cut to the row; a bad text or a cut one
-// is told to the content author once.
+// is told to the content author once for its place.
 void lay_out_choice_text(int c, int x, int y, u32 colour) {
+    const u32 list_at = g_game_state.pc - 4;
     char owner[96];
     std::snprintf(owner, sizeof owner, "script %u, choice %d of the list at %u", unsigned{g_game_state.script_no},
-                  c + 1, g_game_state.pc - 4);
+                  c + 1, list_at);
+    const TextPlace listed{TEXT_LISTED_CHOICE, g_game_state.script_no, list_at,
+                           static_cast<u32>(c) << 16 | g_game_state.choice_id[c]};
+    const TextPlace place = choice_text_place(c, listed);
     const char* text = g_game_state.choice_text[c];
     const int length = text_length(c);
     const int text_first = g_game_state.glyph_count;
-    txt_name_next_text("%s", owner);
+    txt_name_next_text(place, "%s", owner);
     txt_layout_message(text, length, x, y, kRowTextWidth, colour, 0);
     const int laid = g_game_state.glyph_count - text_first;
     const int shown = keep_to_row(text_first, y);
-    if (shown < laid && txt_first_report(text, length, 'r'))
+    if (shown < laid && txt_first_report(place, text, length, 'r'))
         plat_printf("%s: the text is longer than its row: %d of its %d characters are shown\n", owner, shown, laid);
+    // A load may bring this list back from the slots' copies: told here, it is told there.
+    txt_link_text_places(place, listed);
 }
 
 void lay_out_row(ChoiceList& list, int row) {
@@ -374,7 +398,10 @@ void cmd_choice_add() {
     u32 target = vm_fetch_operand();
     u32 text = vm_fetch_text_operand("choice_add");
     const char* bytes = reinterpret_cast<const char*>(g_script_code + g_game_state.pc);
-    if (k < kChoiceSlots) store_choice_text(k, command_at, bytes, static_cast<int>(text >> 16));
+    if (k < kChoiceSlots) {
+        store_choice_text(k, command_at, bytes, static_cast<int>(text >> 16));
+        g_choice_text_places[k] = TextPlace{TEXT_CHOICE, g_game_state.script_no, g_game_state.pc, g_game_state.choice_id[k]};
+    }
     vm_pass_text_operand(text);
     if (vm_label_follows()) target = vm_fetch_operand();
     if (vm_operand_kind(target) != TOKEN_LABEL)

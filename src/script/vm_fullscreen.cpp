@@ -113,10 +113,10 @@ void vm_show_fullscreen_text(int is_message) {
     }
     const u32 colour = message_read() && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
     if (g_message_glyph_end == 0) vm_copy_text(g_game_state.message_text, text, std::min(length, kMessageTextCapacity));
-    vm_name_script_text("the full-screen text", text);
+    const TextPlace place = vm_name_script_text(TEXT_FULLSCREEN, "the full-screen text", text);
     txt_layout_fullscreen_text(text, length, kFsTextX, g_fs_text_y + kFsTextTop, kFsTextWidth, colour,
                                g_system_record.text_delay);
     g_message_glyph_end = g_game_state.glyph_count;
-    ui_add_line_history(text, length, g_game_state.voice_no, 0);
+    ui_add_line_history(text, length, g_game_state.voice_no, 0, place);
     g_game_state.name_shown = 0;
 }

@@ -25,6 +25,7 @@ u8 g_skip_hold = 0;
 // --- per message page: the glyphs of the message text ---
 s32 g_message_glyph_first = 0;
 s32 g_message_glyph_end = 0;
+TextPlace g_page_name_place;
 
 namespace {
 
@@ -203,11 +204,15 @@ void vm_show_message() {
     if (g_restore_flag == 0) {
         u32 colour = message_read() && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
         g_message_glyph_first = g_game_state.glyph_count;
-        vm_name_script_text("the message", text);
+        const TextPlace place = vm_name_script_text(TEXT_MESSAGE, "the message", text);
         txt_layout_message(text, length, 28, 338, 546, colour, g_system_record.text_delay);
         g_message_glyph_end = g_game_state.glyph_count;
         vm_store_text(g_game_state.message_text, sizeof g_game_state.message_text, text, length);
-        ui_add_line_history(text, length, g_game_state.voice_no, 0);
+        ui_add_line_history(text, length, g_game_state.voice_no, 0, place);
+        // A load may bring this page back from its copies: told here, it is told there.
+        txt_link_text_places(place, vm_restored_text_place(TEXT_RESTORED_MESSAGE));
+        txt_link_text_places(g_page_name_place, vm_restored_text_place(TEXT_RESTORED_NAME));
+        g_page_name_place = TextPlace{};
     } else {
         // The rebuild after the load has drawn and recorded this message already.
         g_restore_flag = 0;

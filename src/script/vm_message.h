@@ -2,6 +2,7 @@
 // that the message wait and the choice list share.
 #pragma once
 
+#include "gfx/txt_text_errors.h"
 #include "plat_types.h"
 
 // Per run (cleared at a new game and after every load, see vm_reset_game and the rebuild).
@@ -14,6 +15,8 @@ extern u8 g_skip_hold;
 // Glyph numbers of the message text on screen, for recolouring it later.
 extern s32 g_message_glyph_first;
 extern s32 g_message_glyph_end;
+// Where the page's name was shown from, until the page's message is shown.
+extern TextPlace g_page_name_place;
 
 // Sprites of the message window.
 constexpr int kSpriteModeMark = 584;
@@ -68,8 +71,13 @@ void vm_place_fill(int sprite, int x, int y, int w, int h, int alpha);
 // returns its first byte and its length, and moves GameState.pc to the next unit.
 const char* vm_scan_text_run(u8 end_kind, int* length);
 // Names a text of the script buffer for the layout's diagnostics, by the
-// script and the byte it starts at ("script 3, the message at 1204").
-void vm_name_script_text(const char* what, const char* text);
+// script and the byte it starts at ("script 3, the message at 1204"), and
+// returns that place (unplaced when the text is not in the script buffer).
+TextPlace vm_name_script_text(u8 owner, const char* what, const char* text);
+// The place a restored page's name or message (owner TEXT_RESTORED_NAME or
+// TEXT_RESTORED_MESSAGE) is known by: its script and the page's message id,
+// all that the record keeps of where its copies came from.
+TextPlace vm_restored_text_place(u8 owner);
 // Reads a text operand at GameState.pc (pc left at its first byte, see
 // vm_fetch_operand); any other operand stops the script, naming the command.
 u32 vm_fetch_text_operand(const char* command);

@@ -24,12 +24,19 @@ const char* vm_scan_text_run(u8 end_kind, int* length) {
     return reinterpret_cast<const char*>(g_script_code + start);
 }
 
-void vm_name_script_text(const char* what, const char* text) {
+TextPlace vm_name_script_text(u8 owner, const char* what, const char* text) {
     const auto* at = reinterpret_cast<const u8*>(text);
-    if (g_script_code != nullptr && at >= g_script_code && at < g_script_code + g_script_size)
-        txt_name_next_text("script %u, %s at %u", g_game_state.script_no, what, static_cast<u32>(at - g_script_code));
-    else
-        txt_name_next_text("script %u, %s", g_game_state.script_no, what);
+    if (g_script_code == nullptr || at < g_script_code || at >= g_script_code + g_script_size) {
+        txt_name_next_text(TextPlace{}, "script %u, %s", g_game_state.script_no, what);
+        return TextPlace{};
+    }
+    const TextPlace place{owner, g_game_state.script_no, static_cast<u32>(at - g_script_code)};
+    txt_name_next_text(place, "script %u, %s at %u", place.script, what, place.at);
+    return place;
+}
+
+TextPlace vm_restored_text_place(u8 owner) {
+    return TextPlace{owner, g_game_state.script_no, g_game_state.message_id};
 }
 
 int vm_fit_text(const char* text, int length, int capacity) {

@@ -49,6 +49,7 @@ void vm_clear_page_text() {
 
 void vm_clear_message_page() {
     vm_clear_page_text();
+    g_page_name_place = TextPlace{};
     gfx_hide_parts(0, g_game_state.parts_count);
     g_game_state.parts_count = 0;
     gfx_clear_sprite(kSpriteNameFill);

@@ -70,9 +70,9 @@ void vm_show_name() {
     if (g_game_state.message_done == 1) vm_clear_message_page();
     TextSpan shown = display_name(name, length);
     vm_build_name_box(length);
-    vm_name_script_text("the name", shown.text);
+    g_page_name_place = vm_name_script_text(TEXT_NAME, "the name", shown.text);
     txt_layout_message(shown.text, shown.length, 28, 296, 546, kTextWhite, 0);
     vm_store_text(g_game_state.name_text, sizeof g_game_state.name_text, shown.text, shown.length);
-    ui_add_line_history(shown.text, shown.length, 0, 1);
+    ui_add_line_history(shown.text, shown.length, 0, 1, g_page_name_place);
     g_game_state.name_shown = 1;
 }

@@ -58,16 +58,29 @@ void restore_scene() {
     for (int i = 0; i < kSceneSpriteCount; ++i) g_sprites[kSpriteFirstCharacter + i] = g_game_state.scene_sprites[i];
 }
 
+// Where the restored message stands: when the game resumes at its own unit,
+// that unit's text in the script; otherwise the page it belongs to.
+TextPlace restored_message_place() {
+    const GameState& s = g_game_state;
+    const u32 unit = s.restore_pc;
+    if (vm_script_holds(unit, 8) && g_script_code[unit] == TOKEN_MESSAGE_TEXT &&
+        (g_script_code[unit + 2] | g_script_code[unit + 3] << 8) == s.message_id)
+        return TextPlace{TEXT_MESSAGE, s.script_no, unit + 4};
+    return vm_restored_text_place(TEXT_RESTORED_MESSAGE);
+}
+
 void restore_message_window() {
     GameState& s = g_game_state;
     const int alpha = g_system_record.window_alpha;
     const bool record_lines = s.choice_menu_open == 0;
     const int name_length = vm_sjis_length(s.name_text);
+    const TextPlace name_place = vm_restored_text_place(TEXT_RESTORED_NAME);
+    const TextPlace message_place = restored_message_place();
     if (name_length > 0) {
         int width = std::clamp(name_length / 2 * 26 + 24, 206, 414);
         gfx_build_parts(16, 290, width, 40, kInterfaceSlot, 262, 0, 40, 40, PARTS_COLUMNS, 0);
         black_fill(kNameFillSprite, 18, 292, width - 4, 36, alpha);
-        if (record_lines) ui_add_line_history(s.name_text, name_length, 0, 1);
+        if (record_lines) ui_add_line_history(s.name_text, name_length, 0, 1, name_place);
     }
     gfx_build_parts(16, 330, 608, 134, kInterfaceSlot, 0, 0, 40, 40, PARTS_FRAME, 0);
     black_fill(kWindowFillSprite, 21, 335, 598, 124, alpha);
@@ -75,16 +88,16 @@ void restore_message_window() {
     black_fill(kButtonBarSprite, 144, 464, 480, 16, alpha);
 
     const int message_length = vm_sjis_length(s.message_text);
-    if (record_lines) ui_add_line_history(s.message_text, message_length, s.voice_no, 0);
+    if (record_lines) ui_add_line_history(s.message_text, message_length, s.voice_no, 0, message_place);
     if (s.plate2_shown != 0) vm_draw_plate_grid();
     if (s.plate1_shown != 0) vm_draw_plate(s.slot_picture[kFixedPlateSlot]);
 
-    txt_name_next_text("script %u, the restored name", s.script_no);
+    txt_name_next_text(name_place, "script %u, the restored name", s.script_no);
     txt_layout_message(s.name_text, name_length, 28, 296, kTextWidth, kTextWhite, 0);
     bool read = app_test_seen_bit(g_system_record.message_seen, kMessageSeenBits, s.message_id);
     u32 colour = read && g_system_record.mark_read == 1 ? kTextReadColour : kTextWhite;
     g_message_glyph_first = s.glyph_count;
-    txt_name_next_text("script %u, the restored message %u", s.script_no, unsigned{s.message_id});
+    txt_name_next_text(message_place, "script %u, the restored message %u", s.script_no, unsigned{s.message_id});
     txt_layout_message(s.message_text, message_length, 28, 338, kTextWidth, colour, 0);
     g_message_glyph_end = s.glyph_count;
     // The restored message's own unit must not take it for an answered page.

@@ -132,7 +132,8 @@ void draw_lines(Backlog& b) {
         const HistoryLine& line = g_history_lines[b.top + r];
         g_game_state.name_shown = line.is_name;
         int length = line.length < kHistoryTextBytes ? line.length : kHistoryTextBytes;
-        txt_name_next_text("history line %d", b.top + r + 1);
+        // Keyed by the place its text came from: a line of a text told already is not told again.
+        txt_name_next_text(ui_history_line_source(b.top + r), "history line %d", b.top + r + 1);
         txt_layout_message(line.text, length, kRowX, kRowY + kRowH * r, kRowW, kTextWhite, 0);
     }
     b.redraw = false;

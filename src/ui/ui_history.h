@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "gfx/txt_text_errors.h"
 #include "plat_types.h"
 
 constexpr int kHistoryLineCount = 500;
@@ -29,8 +30,11 @@ extern s32 g_history_count;
 
 void ui_clear_line_history();
 // Appends a speaker name as one line (is_name 1) or a message as one or more
-// lines (is_name 0); length in bytes.
-void ui_add_line_history(const char* text, int length, u16 voice, u8 is_name);
+// lines (is_name 0); length in bytes. source is where the text was shown from,
+// so that the backlog showing its lines is known for the same place.
+void ui_add_line_history(const char* text, int length, u16 voice, u8 is_name, const TextPlace& source = TextPlace{});
+// Where history line i's text was shown from (unplaced when not known).
+const TextPlace& ui_history_line_source(int i);
 // The last history line as a save preview: copies it (NUL-terminated, at most
 // capacity - 1 bytes) into text and returns its name-line flag (0 when empty).
 int ui_last_history_text(char* text, int capacity);
