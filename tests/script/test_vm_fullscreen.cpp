@@ -299,4 +299,63 @@ TEST_F(FullScreen, APageThatWritesVariable1058LoadsBackWithItsChoices) {
     g_quick_slot_valid = 0;
 }
 
+// A page waiting with its choice list open, quick saved and quick loaded: the
+// page is laid out again from its start, its choice-add commands with it, and
+// the list it opens holds each choice once (はい / いいえ, not twice over). Also
+// for a record written before the page's count moved to slot_filter entry 31
+// (0 there, the count at the page's start in byte 3599), restored as the
+// program that wrote it did.
+TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
+    const std::string own = "fs_begin\nchoice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nchoice\n";
+    const std::string before = "choice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nfs_begin\nmsg 1 \"あ\"\nchoice\n";
+    const std::string one_each = "choice_add @x, \"はい\"\nfs_begin\nchoice_add @y, \"いいえ\"\nchoice\n";
+    const struct {
+        const char* what;
+        std::string page;
+        bool old_rule;  // saved before the count moved: 0 in entry 31, the count in byte 3599
+    } cases[] = {
+        {"the page adds both", own, false},
+        {"the page adds both, saved by the old rule: 0 in byte 3599", own, true},
+        {"both added before the page, saved by the old rule: 2 in byte 3599", before, true},
+        {"one added before the page and one on it, saved by the old rule: 1 in byte 3599", one_each, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vt_test::write_scripts({{1, c.page + "x: end\ny: end"}});
+        g_game_state = GameState{};
+        g_return_to_title = 0;
+        g_quick_slot_valid = 0;
+        // Home while the list waits; the run stops inside the list.
+        EXPECT_FALSE(run("20 key down HOME\n21 key up HOME\n", [] {
+            vm_load_script(1);
+            g_game_state.pc = 0;
+            vm_run_units();
+        }, 150));
+        ASSERT_EQ(g_quick_slot_valid, 1);
+        ASSERT_EQ(g_quick_slot.fs_mode, 1);
+        ASSERT_EQ(g_quick_slot.choice_menu_open, 1);
+        ASSERT_EQ(g_quick_slot.choice_count, 2);
+        if (c.old_rule) {
+            g_quick_slot.pad_3599 = static_cast<u8>(g_quick_slot.slot_filter[31] - 1);
+            g_quick_slot.slot_filter[31] = 0;
+        }
+
+        // Quick loaded into another game; the run stops inside the list again.
+        g_game_state = GameState{};
+        g_return_to_title = 0;
+        EXPECT_FALSE(run("", [] {
+            vm_load_script(1);
+            vm_quick_load();
+            ASSERT_EQ(g_restore_flag, 1);
+            vm_rebuild_after_load(30);
+            vm_run_units();
+        }, 150));
+        EXPECT_EQ(g_game_state.choice_menu_open, 1);
+        ASSERT_EQ(g_game_state.choice_count, 2);
+        EXPECT_STREQ(g_game_state.choice_text[0], "\x82\xcd\x82\xa2");          // はい
+        EXPECT_STREQ(g_game_state.choice_text[1], "\x82\xa2\x82\xa2\x82\xa6");  // いいえ
+        g_quick_slot_valid = 0;
+    }
+}
+
 }  // namespace
