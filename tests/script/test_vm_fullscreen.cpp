@@ -351,7 +351,7 @@ TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
             vm_run_units();
         }, 150));
         EXPECT_EQ(g_game_state.choice_menu_open, 1);
-        ASSERT_EQ(g_game_state.choice_count, 2);
+        EXPECT_EQ(g_game_state.choice_count, 2);
         EXPECT_STREQ(g_game_state.choice_text[0], "\x82\xcd\x82\xa2");          // はい
         EXPECT_STREQ(g_game_state.choice_text[1], "\x82\xa2\x82\xa2\x82\xa6");  // いいえ
         g_quick_slot_valid = 0;
