@@ -52,6 +52,30 @@ protected:
         vm_run_units();
         g_return_to_title = 0;
     }
+    // Plays script 1 from its start with Home at frame 20: a quick save in the
+    // wait (or list) the story stands in then; the run stops inside it.
+    void quick_save_at_frame_20() {
+        g_quick_slot_valid = 0;
+        EXPECT_FALSE(run("20 key down HOME\n21 key up HOME\n", [] {
+            vm_load_script(1);
+            g_game_state.pc = 0;
+            vm_run_units();
+        }, 150));
+        ASSERT_EQ(g_quick_slot_valid, 1);
+    }
+    // Quick loads into another game and runs on as the interpreter does after a
+    // load; true when the story ended within the frames.
+    bool quick_load_and_play(const std::string& journal, u32 frames) {
+        g_game_state = GameState{};
+        g_return_to_title = 0;
+        return run(journal, [] {
+            vm_load_script(1);
+            vm_quick_load();
+            ASSERT_EQ(g_restore_flag, 1);
+            vm_rebuild_after_load(30);
+            vm_run_units();
+        }, frames);
+    }
     std::vector<u8> bytes_;
 };
 
@@ -265,32 +289,18 @@ TEST_F(FullScreen, GameSavedOnAPageLoadsBackAtThePageStart) {
 TEST_F(FullScreen, APageThatWritesVariable1058LoadsBackWithItsChoices) {
     vt_test::write_scripts({{1, "choice_add @x, \"え\"\nchoice_add @y, \"お\"\nfs_begin\nlet v[1058], 5\n"
                                 "msg 1 \"あ\"\nfs_wait\nfs_end\nchoice\ny: let v[9], 2\nend\nx: let v[9], 1\nend"}});
-    g_quick_slot_valid = 0;
-    // Home at the page's wait; the run stops inside the wait.
-    EXPECT_FALSE(run("20 key down HOME\n21 key up HOME\n", [] {
-        vm_load_script(1);
-        g_game_state.pc = 0;
-        vm_run_units();
-    }, 150));
-    ASSERT_EQ(g_quick_slot_valid, 1);
+    // Home at the page's wait.
+    ASSERT_NO_FATAL_FAILURE(quick_save_at_frame_20());
     ASSERT_EQ(g_quick_slot.choice_count, 2);
     ASSERT_EQ(g_quick_slot.lipsync_slots, 5);
     ASSERT_EQ(g_quick_slot.pad_3599, 0) << "the variable's high byte";
 
     // Quick load into another game; the page runs again, then the list: Down
     // selects its first row and Enter picks it.
-    g_game_state = GameState{};
-    g_return_to_title = 0;
     const std::string journal = "1 move 10 10\n100 key down RETURN\n101 key up RETURN\n150 key down DOWN\n"
                                 "151 key up DOWN\n170 key down RETURN\n171 key up RETURN\n";
     testing::internal::CaptureStdout();
-    const bool ended = run(journal, [] {
-        vm_load_script(1);
-        vm_quick_load();
-        ASSERT_EQ(g_restore_flag, 1);
-        vm_rebuild_after_load(30);
-        vm_run_units();
-    }, 400);
+    const bool ended = quick_load_and_play(journal, 400);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ended) << printed << " stopped at " << g_game_state.pc << " with " << int(g_game_state.choice_count)
                        << " choices, frame " << headless_frame_count();
@@ -324,14 +334,8 @@ TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
         vt_test::write_scripts({{1, c.page + "x: end\ny: end"}});
         g_game_state = GameState{};
         g_return_to_title = 0;
-        g_quick_slot_valid = 0;
-        // Home while the list waits; the run stops inside the list.
-        EXPECT_FALSE(run("20 key down HOME\n21 key up HOME\n", [] {
-            vm_load_script(1);
-            g_game_state.pc = 0;
-            vm_run_units();
-        }, 150));
-        ASSERT_EQ(g_quick_slot_valid, 1);
+        // Home while the list waits.
+        ASSERT_NO_FATAL_FAILURE(quick_save_at_frame_20());
         ASSERT_EQ(g_quick_slot.fs_mode, 1);
         ASSERT_EQ(g_quick_slot.choice_menu_open, 1);
         ASSERT_EQ(g_quick_slot.choice_count, 2);
@@ -341,15 +345,7 @@ TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
         }
 
         // Quick loaded into another game; the run stops inside the list again.
-        g_game_state = GameState{};
-        g_return_to_title = 0;
-        EXPECT_FALSE(run("", [] {
-            vm_load_script(1);
-            vm_quick_load();
-            ASSERT_EQ(g_restore_flag, 1);
-            vm_rebuild_after_load(30);
-            vm_run_units();
-        }, 150));
+        EXPECT_FALSE(quick_load_and_play("", 150));
         EXPECT_EQ(g_game_state.choice_menu_open, 1);
         EXPECT_EQ(g_game_state.choice_count, 2);
         EXPECT_STREQ(g_game_state.choice_text[0], "\x82\xcd\x82\xa2");          // はい
