@@ -17,6 +17,7 @@
 #include "plat_file.h"
 #include "script/vm_interp.h"
 #include "script/vm_restore.h"
+#include "script/vm_script_walk.h"
 #include "testing/plat_headless.h"
 #include "vt_anim.h"
 #include "vt_lzs.h"
@@ -197,11 +198,37 @@ void on_a_page(GameState& s, u16 page_script, u8 page_depth, u8 page_choices) {
     s.slot_filter[31] = static_cast<u8>(page_choices + 1);
 }
 
+// The position of the first command with `opcode` in a script from `from`, as
+// the interpreter walks the script; 0 when none.
+u32 find_command(u16 script_no, u8 opcode, u32 from) {
+    u32 size = 0;
+    s32 owned = 0;
+    auto* code = static_cast<u8*>(arc_load_resource(RESOURCE_SCRIPT, script_no, &size, &owned, nullptr));
+    u32 found = 0;
+    if (code != nullptr) {
+        for (const u32 at : vm_unit_starts(code, size)) {
+            if (at < from || code[at] != TOKEN_COMMAND || code[at + 1] != opcode) continue;
+            found = at;
+            break;
+        }
+    }
+    if (owned != 0) std::free(code);
+    return found;
+}
+
 // Records one field away from a sound one, each of a kind the record check must
 // refuse: an open list without entries, a resume point inside a unit, a
 // full-screen page whose script does not exist, a choice target inside a unit,
-// a page that resumes on its list with the page's count 0.
+// a page that resumes on its list with the page's count 0, a resume point and
+// a choice target on a choice-add's text operand (whose token reads as a message).
 void put_near_misses(const std::string& name, const GameState& sound) {
+    constexpr u8 kOpcodeChoiceAdd = 3;
+    const u32 choice_add = find_command(sound.script_no, kOpcodeChoiceAdd, 0);
+    if (choice_add == 0) {
+        std::fprintf(stderr, "vt_fuzz_seeds: no choice-add in script %u\n", unsigned{sound.script_no});
+        std::exit(1);
+    }
+    const u32 text_operand = choice_add + 8;  // after the command and its label
     GameState empty_list = sound;
     empty_list.choice_menu_open = 1;
     empty_list.choice_count = 0;
@@ -218,19 +245,12 @@ void put_near_misses(const std::string& name, const GameState& sound) {
     GameState page_list_emptied = sound;
     on_a_page(page_list_emptied, sound.script_no, static_cast<u8>(sound.call_depth), 0);
     put_record(name + "_page_list_emptied", page_list_emptied);
-}
-
-// The position of the first command with `opcode` in a script from `from`
-// (units are 4-byte aligned and no Shift-JIS text has 0xA0 as a lead byte); 0 when none.
-u32 find_command(u16 script_no, u8 opcode, u32 from) {
-    u32 size = 0;
-    s32 owned = 0;
-    auto* code = static_cast<u8*>(arc_load_resource(RESOURCE_SCRIPT, script_no, &size, &owned, nullptr));
-    u32 found = 0;
-    for (u32 at = from; code != nullptr && found == 0 && at + 8 <= size; at += 4)
-        if (code[at] == TOKEN_COMMAND && code[at + 1] == opcode) found = at;
-    if (owned != 0) std::free(code);
-    return found;
+    GameState resume_on_operand = sound;
+    resume_on_operand.restore_pc = text_operand;
+    put_record(name + "_resume_on_operand", resume_on_operand);
+    GameState target_on_operand = sound;
+    target_on_operand.choice_target[0] = text_operand;
+    put_record(name + "_target_on_operand", target_on_operand);
 }
 
 u32 read_label(u16 script_no, u32 at) {

@@ -23,27 +23,6 @@ namespace {
 
 constexpr int kMessageTextCapacity = sizeof(GameState::message_text) - 1;
 
-// The run at GameState.pc: its bytes and length; pc moves past its end.
-const char* take_text_run(int* length) {
-    const u32 start = g_game_state.pc;
-    u32 pc = start;
-    for (;;) {
-        vm_require_script_bytes(pc, 2);
-        const u8 first = g_script_code[pc];
-        if (first == 0) {
-            g_game_state.pc = pc + 6;
-            break;
-        }
-        if (first == TOKEN_NAME_END || first == TOKEN_MESSAGE_END) {
-            g_game_state.pc = pc + 4;
-            break;
-        }
-        pc += 2;
-    }
-    *length = static_cast<int>(pc - start);
-    return reinterpret_cast<const char*>(g_script_code + start);
-}
-
 void clear_answered_page() {
     vm_clear_page_text();
     gfx_clear_sprite(kFsBackdropSprite);
@@ -62,10 +41,13 @@ bool message_read() {
 // What a page keeps for a load rides in record bytes that neither a field nor
 // a game variable uses (game variables reach every byte from 1482 on, so a
 // script could overwrite anything kept there): the page's script in the
-// padding at 706, its call depth in the padding at 703, and its choice count
-// plus one in slot_filter entry 31, which belongs to no picture slot. 0 there,
-// as in games saved before they were kept, means not kept: the record's own
-// script, depth and choice list stand.
+// padding at 706 and its call depth in the padding at 703 (0 in the script,
+// as in games saved before they were kept: the record's own script and depth
+// stand), and its choice count plus one in slot_filter entry 31, which
+// belongs to no picture slot. Games saved before the count moved there hold 0
+// in entry 31 and the page's count in byte 3599 (game variable 1058's high
+// byte), which the program that wrote them restored whenever it was not above
+// the list's count; such a game is restored the same way.
 constexpr int kPageChoiceEntry = 31;
 static_assert(kPageChoiceEntry >= kPictureSlotCount &&
               kPageChoiceEntry < static_cast<int>(sizeof(GameState::slot_filter)));
@@ -89,8 +71,9 @@ void vm_fs_resume_state(GameState& state) {
     if (state.fs_mode != 1) return;
     // The page is laid out again from its start, and its choice-add commands
     // with it: the list goes back to what it held when the page began.
-    const int page_choices = state.slot_filter[kPageChoiceEntry] - 1;
-    if (page_choices >= 0 && page_choices <= state.choice_count) state.choice_count = static_cast<u8>(page_choices);
+    const u8 kept = state.slot_filter[kPageChoiceEntry];
+    const int page_choices = kept != 0 ? kept - 1 : state.pad_3599;
+    if (page_choices <= state.choice_count) state.choice_count = static_cast<u8>(page_choices);
     if (page_script(state) == 0) return;
     state.script_no = page_script(state);
     state.call_depth = state.pad_703;
@@ -100,7 +83,8 @@ void vm_fs_prepare_restore() { vm_fs_resume_state(g_game_state); }
 
 void vm_show_fullscreen_text(int is_message) {
     int length = 0;
-    const char* text = take_text_run(&length);
+    // The page's reader takes a run ended by either end kind.
+    const char* text = vm_scan_text_run(TOKEN_NAME_END, TOKEN_MESSAGE_END, &length);
     // A name picks the line's voice and its message keeps that choice; a message
     // with no name before it picks its own, taking the pending voice.
     if (is_message == 0 || g_game_state.name_shown == 0) vm_match_speaker(text, length);

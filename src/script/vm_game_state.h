@@ -32,7 +32,9 @@ struct GameState {
     u8 grid_plate[2];                                 // group and index of the grid plate
     char stored_text[40];                             // kept by the store-text command
     s16 slot_picture[32];                             // picture shown per picture slot (0 none); 0-15 used
-    u8 slot_filter[32];                               // colour filter each slot's picture was loaded with
+    // Colour filter each slot's picture was loaded with (0-15). Entry 31 holds a
+    // full-screen page's choice count + 1 (0: not kept, the old byte 3599 rule).
+    u8 slot_filter[32];
     u8 colour_filter;                                 // copy of g_colour_filter
     u8 fs_mode;                                       // 1 while full-screen text mode is on
     u8 fs_centre;                                     // 1 while full-screen lines are centred
@@ -49,7 +51,7 @@ struct GameState {
     u16 pending_voice;                                // voice for the next unlisted speaker
     u16 lipsync_frames;                               // frames per mouth frame (0: the animation's own)
     u8 lipsync_slots;                                 // bit 0 slot 1, bit 1 slot 2, bit 2 slot 3
-    u8 pad_3599;
+    u8 pad_3599;                                      // a page's choice count in saves made before slot_filter[31] kept it
     u16 message_id;                                   // seen-bit id of the current message
     u16 glyph_count;                                  // glyph sprites in use
     u16 parts_count;                                  // part sprites in use

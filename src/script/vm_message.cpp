@@ -197,7 +197,7 @@ void rebuild_restored_window_parts() {
 
 void vm_show_message() {
     int length = 0;
-    const char* text = vm_scan_text_run(TOKEN_MESSAGE_END, &length);
+    const char* text = vm_scan_text_run(TOKEN_MESSAGE_END, TOKEN_MESSAGE_END, &length);
     if (g_game_state.message_done == 1) vm_clear_message_page();
     if (g_restore_flag != 0) rebuild_restored_window_parts();
     vm_build_message_window();

@@ -67,9 +67,10 @@ void vm_set_sprites_active(const int* sprites, int count, int on);
 // A black fill sprite of the given alpha.
 void vm_place_fill(int sprite, int x, int y, int w, int h, int alpha);
 
-// Scans the text run at GameState.pc that ends in end_kind (or a NUL step):
-// returns its first byte and its length, and moves GameState.pc to the next unit.
-const char* vm_scan_text_run(u8 end_kind, int* length);
+// Scans the text run at GameState.pc that ends in end_a or end_b (or a NUL
+// step): returns its first byte and its length, and moves GameState.pc to the
+// next unit. A run that leaves the script stops it.
+const char* vm_scan_text_run(u8 end_a, u8 end_b, int* length);
 // Names a text of the script buffer for the layout's diagnostics, by the
 // script and the byte it starts at ("script 3, the message at 1204"), and
 // returns that place (unplaced when the text is not in the script buffer).

@@ -6,21 +6,15 @@
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "script/vm_message.h"
+#include "script/vm_script_walk.h"
 
-const char* vm_scan_text_run(u8 end_kind, int* length) {
+const char* vm_scan_text_run(u8 end_a, u8 end_b, int* length) {
     const u32 start = g_game_state.pc;
-    u32 at = start;
-    u32 step = 0;
-    for (;;) {
-        vm_require_script_bytes(at, 2);
-        u8 first = g_script_code[at];
-        if (first == 0) { step = 6; break; }
-        if (first == end_kind) { step = 4; break; }
-        at += 2;
-    }
-    vm_require_script_bytes(at, step);
-    *length = static_cast<int>(at - start);
-    g_game_state.pc = at + step;
+    const VmTextRun run = vm_text_run(g_script_code, g_script_size, start, end_a, end_b);
+    const u32 at = start + run.length;
+    vm_require_script_bytes(at, run.end_step == 0 ? 2 : run.end_step);  // stops when the run leaves the script
+    *length = static_cast<int>(run.length);
+    g_game_state.pc = at + run.end_step;
     return reinterpret_cast<const char*>(g_script_code + start);
 }
 

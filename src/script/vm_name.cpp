@@ -65,7 +65,7 @@ void vm_match_speaker(const char* name, int length) {
 
 void vm_show_name() {
     int length = 0;
-    const char* name = vm_scan_text_run(TOKEN_NAME_END, &length);
+    const char* name = vm_scan_text_run(TOKEN_NAME_END, TOKEN_NAME_END, &length);
     vm_match_speaker(name, length);
     if (g_game_state.message_done == 1) vm_clear_message_page();
     TextSpan shown = display_name(name, length);

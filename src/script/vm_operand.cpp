@@ -2,6 +2,7 @@
 #include "script/vm_operand.h"
 
 #include "script/vm_game_state.h"
+#include "script/vm_script_walk.h"
 
 namespace {
 
@@ -34,17 +35,11 @@ u8 kind_at_pc() {
 
 // Scans a text run from its first byte; returns its length and the step that ended it.
 u32 measure_text_run(u32 start, u32* end_step) {
-    u32 at = start;
-    for (;;) {
-        vm_require_script_bytes(at, 2);
-        u8 first = g_script_code[at];
-        if (first == 0) { *end_step = 6; break; }
-        if (first == TOKEN_NAME_END || first == TOKEN_MESSAGE_END) { *end_step = 4; break; }
-        at += 2;
-    }
-    u32 length = at - start;
-    if (length > 0xFFFF) vm_fatal_errorf("script %u: text at %u is longer than 65,535 bytes\n", g_game_state.script_no, start);
-    return length;
+    const VmTextRun run = vm_text_run(g_script_code, g_script_size, start, TOKEN_NAME_END, TOKEN_MESSAGE_END);
+    if (run.end_step == 0) vm_require_script_bytes(start + run.length, 2);  // stops: the run leaves the script
+    if (run.length > 0xFFFF) vm_fatal_errorf("script %u: text at %u is longer than 65,535 bytes\n", g_game_state.script_no, start);
+    *end_step = run.end_step;
+    return run.length;
 }
 
 }  // namespace

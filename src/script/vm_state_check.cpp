@@ -14,7 +14,7 @@
 #include "gfx/gfx_parts.h"
 #include "script/vm_fullscreen.h"
 #include "script/vm_interp.h"
-#include "script/vm_operand.h"
+#include "script/vm_script_walk.h"
 
 namespace {
 
@@ -48,17 +48,6 @@ bool scene_tail_in_range(const GameState& s) {
     return s.particle_kind <= kParticleKindMax;
 }
 
-// The end of the text run that starts at pc: past the end token, or past the
-// two NULs and the end token; size when the run does not end inside the script.
-u32 past_text_run(const u8* code, u32 size, u32 pc) {
-    for (; size - pc >= 2; pc += 2) {
-        const u8 first = code[pc];
-        if (first == 0) return size - pc >= 6 ? pc + 6 : size;
-        if (first == TOKEN_NAME_END || first == TOKEN_MESSAGE_END) return size - pc >= 4 ? pc + 4 : size;
-    }
-    return size;
-}
-
 // Tokens that only ever stand inside a command (its operands) or end a text.
 bool inside_a_unit(u8 kind) {
     switch (kind) {
@@ -69,48 +58,7 @@ bool inside_a_unit(u8 kind) {
     }
 }
 
-// One step of the walk over a script: the token at pc (at least 4 bytes
-// there), a name or message token together with its text run.
-u32 step_over_token(const u8* code, u32 size, u32 pc) {
-    const u8 kind = code[pc];
-    pc += 4;
-    return kind == TOKEN_NAME_TEXT || kind == TOKEN_MESSAGE_TEXT ? past_text_run(code, size, pc) : pc;
-}
-
-bool holds_token(u32 size, u32 at) { return at <= size && size - at >= 4; }
-
-// Whether a unit can begin at `at`: the script read token by token from its
-// start reaches `at` exactly, and the token there is not an operand or a text's end.
-bool on_unit_boundary(const u8* code, u32 size, u32 at) {
-    if (!holds_token(size, at)) return false;
-    u32 pc = 0;
-    while (pc < at && holds_token(size, pc)) pc = step_over_token(code, size, pc);
-    return pc == at && !inside_a_unit(code[at]);
-}
-
 bool is_command(const u8* code, u32 at, u8 opcode) { return code[at] == TOKEN_COMMAND && code[at + 1] == opcode; }
-
-// Where a call whose command stands at `at` returns to: right after its first
-// operand, a label or the expression of a script number (in the two-operand
-// form that is the label token). 0 when the unit is no such call.
-u32 call_return_point(const u8* code, u32 size, u32 at) {
-    if (!is_command(code, at, kOpcodeCall) || !holds_token(size, at + 4)) return 0;
-    const u32 operand = at + 4;
-    if (code[operand] == TOKEN_LABEL) return operand + 4;
-    const u32 span = vm_expression_span(code, size, operand);
-    return span == 0 ? 0 : operand + span;
-}
-
-// The positions the calls of a script return to, in ascending order; only
-// those with a token to resume at.
-std::vector<u32> return_points(const u8* code, u32 size) {
-    std::vector<u32> points;
-    for (u32 pc = 0; holds_token(size, pc); pc = step_over_token(code, size, pc)) {
-        const u32 point = call_return_point(code, size, pc);
-        if (point != 0 && holds_token(size, point)) points.push_back(point);
-    }
-    return points;
-}
 
 // A script's byte code as the loader gives it, freed when the check is done.
 struct LoadedScript {
@@ -127,6 +75,37 @@ struct LoadedScript {
     u8* code;
 };
 
+// A script and the starts of its units as the interpreter reads it.
+struct WalkedScript {
+    explicit WalkedScript(u16 number) : script(number) {
+        if (script.code != nullptr) starts = vm_unit_starts(script.code, script.size);
+    }
+    bool loaded() const { return script.code != nullptr; }
+
+    // Whether the game can go on from `at`: a unit starts there (a command, not
+    // one of its operands; a name or message, not its text) and it is no
+    // operand token or text end that the interpreter would pass over.
+    bool resumable_at(u32 at) const {
+        return std::binary_search(starts.begin(), starts.end(), at) && !inside_a_unit(script.code[at]);
+    }
+
+    // The positions the calls of the script return to, in ascending order:
+    // right after a call's first operand (in the two-operand form that is the
+    // label token), where a token lies to resume at.
+    std::vector<u32> return_points() const {
+        std::vector<u32> points;
+        for (const u32 at : starts) {
+            if (!is_command(script.code, at, kOpcodeCall)) continue;
+            const u32 point = vm_operand_end(script.code, script.size, at + 4);
+            if (point != 0 && script.size - point >= 4) points.push_back(point);
+        }
+        return points;
+    }
+
+    LoadedScript script;
+    std::vector<u32> starts;
+};
+
 // Every entry below call_depth as a return will take it: its script loads and
 // its position is one that a call in that script leaves behind. Each script
 // is read once for all its entries.
@@ -136,9 +115,9 @@ bool call_stack_returns(const GameState& s) {
         bool checked = false;
         for (int j = 0; j < i && !checked; ++j) checked = s.call_script[j] == script_no;
         if (checked) continue;
-        const LoadedScript script(script_no);
-        if (script.code == nullptr) return false;
-        const std::vector<u32> points = return_points(script.code, script.size);
+        const WalkedScript script(script_no);
+        if (!script.loaded()) return false;
+        const std::vector<u32> points = script.return_points();
         for (int j = i; j < s.call_depth; ++j)
             if (s.call_script[j] == script_no && !std::binary_search(points.begin(), points.end(), s.call_pc[j]))
                 return false;
@@ -147,14 +126,14 @@ bool call_stack_returns(const GameState& s) {
 }
 
 // The places a load goes on from in the script it resumes in: the resume
-// point must be a whole unit, every choice target of the list a unit the pick
-// can jump to, and a choice command resumed at must have choices to offer.
+// point must be the start of a unit, every choice target of the list one the
+// pick can jump to, and a choice command resumed at must have choices to offer.
 const char* resume_script_failure(const GameState& s) {
-    const LoadedScript script(s.script_no);
-    if (script.code == nullptr || !on_unit_boundary(script.code, script.size, s.restore_pc)) return "script position";
+    const WalkedScript script(s.script_no);
+    if (!script.loaded() || !script.resumable_at(s.restore_pc)) return "script position";
     for (int i = 0; i < s.choice_count; ++i)
-        if (!on_unit_boundary(script.code, script.size, s.choice_target[i])) return "script position";
-    if (s.choice_count == 0 && is_command(script.code, s.restore_pc, kOpcodeChoice)) return "choice count";
+        if (!script.resumable_at(s.choice_target[i])) return "script position";
+    if (s.choice_count == 0 && is_command(script.script.code, s.restore_pc, kOpcodeChoice)) return "choice count";
     return nullptr;
 }
 

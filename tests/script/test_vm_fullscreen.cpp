@@ -52,6 +52,30 @@ protected:
         vm_run_units();
         g_return_to_title = 0;
     }
+    // Plays script 1 from its start with Home at frame 20: a quick save in the
+    // wait (or list) the story stands in then; the run stops inside it.
+    void quick_save_at_frame_20() {
+        g_quick_slot_valid = 0;
+        EXPECT_FALSE(run("20 key down HOME\n21 key up HOME\n", [] {
+            vm_load_script(1);
+            g_game_state.pc = 0;
+            vm_run_units();
+        }, 150));
+        ASSERT_EQ(g_quick_slot_valid, 1);
+    }
+    // Quick loads into another game and runs on as the interpreter does after a
+    // load; true when the story ended within the frames.
+    bool quick_load_and_play(const std::string& journal, u32 frames) {
+        g_game_state = GameState{};
+        g_return_to_title = 0;
+        return run(journal, [] {
+            vm_load_script(1);
+            vm_quick_load();
+            ASSERT_EQ(g_restore_flag, 1);
+            vm_rebuild_after_load(30);
+            vm_run_units();
+        }, frames);
+    }
     std::vector<u8> bytes_;
 };
 
@@ -265,38 +289,69 @@ TEST_F(FullScreen, GameSavedOnAPageLoadsBackAtThePageStart) {
 TEST_F(FullScreen, APageThatWritesVariable1058LoadsBackWithItsChoices) {
     vt_test::write_scripts({{1, "choice_add @x, \"え\"\nchoice_add @y, \"お\"\nfs_begin\nlet v[1058], 5\n"
                                 "msg 1 \"あ\"\nfs_wait\nfs_end\nchoice\ny: let v[9], 2\nend\nx: let v[9], 1\nend"}});
-    g_quick_slot_valid = 0;
-    // Home at the page's wait; the run stops inside the wait.
-    EXPECT_FALSE(run("20 key down HOME\n21 key up HOME\n", [] {
-        vm_load_script(1);
-        g_game_state.pc = 0;
-        vm_run_units();
-    }, 150));
-    ASSERT_EQ(g_quick_slot_valid, 1);
+    // Home at the page's wait.
+    ASSERT_NO_FATAL_FAILURE(quick_save_at_frame_20());
     ASSERT_EQ(g_quick_slot.choice_count, 2);
     ASSERT_EQ(g_quick_slot.lipsync_slots, 5);
     ASSERT_EQ(g_quick_slot.pad_3599, 0) << "the variable's high byte";
 
     // Quick load into another game; the page runs again, then the list: Down
     // selects its first row and Enter picks it.
-    g_game_state = GameState{};
-    g_return_to_title = 0;
     const std::string journal = "1 move 10 10\n100 key down RETURN\n101 key up RETURN\n150 key down DOWN\n"
                                 "151 key up DOWN\n170 key down RETURN\n171 key up RETURN\n";
     testing::internal::CaptureStdout();
-    const bool ended = run(journal, [] {
-        vm_load_script(1);
-        vm_quick_load();
-        ASSERT_EQ(g_restore_flag, 1);
-        vm_rebuild_after_load(30);
-        vm_run_units();
-    }, 400);
+    const bool ended = quick_load_and_play(journal, 400);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ended) << printed << " stopped at " << g_game_state.pc << " with " << int(g_game_state.choice_count)
                        << " choices, frame " << headless_frame_count();
     EXPECT_EQ(printed.find("no choices"), std::string::npos) << printed;
     EXPECT_EQ(g_game_state.game_vars[9], 1) << "the first choice was picked";
     g_quick_slot_valid = 0;
+}
+
+// A page waiting with its choice list open, quick saved and quick loaded: the
+// page is laid out again from its start, its choice-add commands with it, and
+// the list it opens holds each choice once (はい / いいえ, not twice over). Also
+// for a record written before the page's count moved to slot_filter entry 31
+// (0 there, the count at the page's start in byte 3599), restored as the
+// program that wrote it did.
+TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
+    const std::string own = "fs_begin\nchoice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nchoice\n";
+    const std::string before = "choice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nfs_begin\nmsg 1 \"あ\"\nchoice\n";
+    const std::string one_each = "choice_add @x, \"はい\"\nfs_begin\nchoice_add @y, \"いいえ\"\nchoice\n";
+    const struct {
+        const char* what;
+        std::string page;
+        bool old_rule;  // saved before the count moved: 0 in entry 31, the count in byte 3599
+    } cases[] = {
+        {"the page adds both", own, false},
+        {"the page adds both, saved by the old rule: 0 in byte 3599", own, true},
+        {"both added before the page, saved by the old rule: 2 in byte 3599", before, true},
+        {"one added before the page and one on it, saved by the old rule: 1 in byte 3599", one_each, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vt_test::write_scripts({{1, c.page + "x: end\ny: end"}});
+        g_game_state = GameState{};
+        g_return_to_title = 0;
+        // Home while the list waits.
+        ASSERT_NO_FATAL_FAILURE(quick_save_at_frame_20());
+        ASSERT_EQ(g_quick_slot.fs_mode, 1);
+        ASSERT_EQ(g_quick_slot.choice_menu_open, 1);
+        ASSERT_EQ(g_quick_slot.choice_count, 2);
+        if (c.old_rule) {
+            g_quick_slot.pad_3599 = static_cast<u8>(g_quick_slot.slot_filter[31] - 1);
+            g_quick_slot.slot_filter[31] = 0;
+        }
+
+        // Quick loaded into another game; the run stops inside the list again.
+        EXPECT_FALSE(quick_load_and_play("", 150));
+        EXPECT_EQ(g_game_state.choice_menu_open, 1);
+        EXPECT_EQ(g_game_state.choice_count, 2);
+        EXPECT_STREQ(g_game_state.choice_text[0], "\x82\xcd\x82\xa2");          // はい
+        EXPECT_STREQ(g_game_state.choice_text[1], "\x82\xa2\x82\xa2\x82\xa6");  // いいえ
+        g_quick_slot_valid = 0;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // record before it replaces the live game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -23,6 +24,14 @@ void on_a_page(GameState& s, u16 page_script, u8 page_depth) {
 
 // The page's choice count as the page keeps it: one more than the count, 0 when not kept.
 u8& kept_page_choices(GameState& s) { return s.slot_filter[31]; }
+
+// A sound record resuming in the operand script at its first command, the list
+// jumping to its last.
+void in_the_operand_script(GameState& s) {
+    s.script_no = kOperandScript;
+    s.restore_pc = 0;
+    s.choice_target[0] = s.choice_target[1] = kEndAfterLet;
+}
 
 using QuickSave = StoryScreen;
 
@@ -149,6 +158,39 @@ const BadRecord kBadRecords[] = {
          kept_page_choices(s) = 1;
      },
      "choice count"},
+    {"page saved before the count moved resumes on its choice with 0 in byte 3599",
+     [](GameState& s) {
+         on_a_page(s, kCallerScript, 3);
+         s.restore_pc = kCallerChoice;
+         s.choice_target[0] = 0;
+         s.choice_target[1] = 12;
+         s.pad_3599 = 0;
+     },
+     "choice count"},
+    {"resume point on a choice-add's text operand",
+     [](GameState& s) {
+         in_the_operand_script(s);
+         s.restore_pc = kChoiceAddTextOperand;
+     },
+     "script position"},
+    {"choice target on a choice-add's text operand",
+     [](GameState& s) {
+         in_the_operand_script(s);
+         s.choice_target[1] = kChoiceAddTextOperand;
+     },
+     "script position"},
+    {"resume point on a message's text",
+     [](GameState& s) {
+         in_the_operand_script(s);
+         s.restore_pc = kMessageTextBytes;
+     },
+     "script position"},
+    {"choice target on an expression operand",
+     [](GameState& s) {
+         in_the_operand_script(s);
+         s.choice_target[0] = kExpressionOperand;
+     },
+     "script position"},
 };
 
 using RecordCheck = StoryScreen;
@@ -162,6 +204,9 @@ TEST_F(RecordCheck, ASoundRecordPasses) {
 TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
     for (const BadRecord& bad : kBadRecords) {
         SCOPED_TRACE(bad.name);
+        // Each row starts clean: a row wrongly taken leaves the restore flag
+        // set (and the screen faded), which must not be charged to the rows after it.
+        g_restore_flag = 0;
         GameState record = loadable_state(3);
         bad.damage(record);
         const char* why = nullptr;
@@ -187,8 +232,10 @@ TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
 }
 
 // Records saved on a page that must load, with the list the page resumes with:
-// neither game variable 1058 (whose high byte is byte 3599) nor an old save's
-// zero there takes the list away.
+// a record that kept the page's count in slot_filter entry 31 takes it from
+// there, whatever game variable 1058 (whose high byte is byte 3599) holds; one
+// saved before the count moved there (0 in entry 31) takes byte 3599 as the
+// program that wrote it did, when it is not above the list's count.
 TEST_F(RecordCheck, APageResumesWithTheListItHolds) {
     const struct {
         const char* what;
@@ -196,8 +243,9 @@ TEST_F(RecordCheck, APageResumesWithTheListItHolds) {
         u8 kept;
         u8 choices;
     } cases[] = {
-        {"old save: nothing kept", 0, 0, 2},
-        {"written before the count moved: 1 in byte 3599", 1, 0, 2},
+        {"written before the count moved: 1 in byte 3599", 1, 0, 1},
+        {"written before the count moved: 2 in byte 3599", 2, 0, 2},
+        {"written before the count moved: 3 in byte 3599, above the list's count", 3, 0, 2},
         {"v[1058] written on the page", 0, 3, 2},
         {"v[1058] = 0x7F00 on the page", 0x7F, 3, 2},
         {"one choice added on the page", 0, 2, 1},
@@ -236,6 +284,26 @@ TEST_F(RecordCheck, TheResumePointIsOnAUnitBoundary) {
         record.choice_count = 0;
         record.restore_pc = c.at;
         EXPECT_EQ(vm_game_state_loadable(record), c.passes) << "resume point " << c.at;
+    }
+}
+
+// The resume point and every choice target must be where the interpreter
+// reads a unit, the script read command by command with each command's
+// operands as its handler reads them: never on an operand (a text operand's
+// token looks like a message unit) nor inside a text.
+TEST_F(RecordCheck, TheResumePointAndChoiceTargetsAreUnitStarts) {
+    ASSERT_EQ(read_file(folder_ / "data" / "TAK" / "TAK00004.BIN"),
+              vt_test::assemble("choice_add id=1 @a, \"あ\"\nmsg 2 \"あい\"\nlet v[1], 2 + 3\na: end"));
+    const std::vector<u32> unit_starts = {0, kMessageAfterChoiceAdd, kLetAfterMessage, kEndAfterLet};
+    for (u32 at = 0; at < kOperandScriptBytes; at += 4) {
+        const bool unit_start = std::find(unit_starts.begin(), unit_starts.end(), at) != unit_starts.end();
+        GameState record = loadable_state(3);
+        in_the_operand_script(record);
+        record.restore_pc = at;
+        EXPECT_EQ(vm_game_state_loadable(record), unit_start) << "resume point " << at;
+        in_the_operand_script(record);
+        record.choice_target[1] = at;
+        EXPECT_EQ(vm_game_state_loadable(record), unit_start) << "choice target " << at;
     }
 }
 

@@ -30,6 +30,17 @@ constexpr u32 kStoryScriptBytes = 256;
 constexpr u16 kCallerScript = 3;
 constexpr u32 kCallerReturnPoint = 8;
 constexpr u32 kCallerChoice = 8;
+// Script 4: commands with operands of each kind, as the assembler writes
+//   choice_add id=1 @a, "あ"  /  msg 2 "あい"  /  let v[1], 2 + 3  /  a: end
+// The units start at 0, 20, 32 and 52; everything between is operands or text.
+constexpr u16 kOperandScript = 4;
+constexpr u32 kOperandScriptBytes = 56;
+constexpr u32 kChoiceAddTextOperand = 8;  // the text operand's token
+constexpr u32 kMessageAfterChoiceAdd = 20;
+constexpr u32 kMessageTextBytes = 24;
+constexpr u32 kLetAfterMessage = 32;
+constexpr u32 kExpressionOperand = 40;    // the value 2 + 3, after the variable at 36
+constexpr u32 kEndAfterLet = 52;
 
 class StoryScreen : public GfxScene {
 protected:
@@ -46,6 +57,13 @@ protected:
         write_file(folder_ / "data" / "TAK" / "TAK00001.BIN", std::vector<u8>(kStoryScriptBytes, 0));
         write_file(folder_ / "data" / "TAK" / "TAK00003.BIN",
                    {TOKEN_COMMAND, 7, 0, 0, TOKEN_LABEL, 0, 0, 0, TOKEN_COMMAND, 43, 0, 0, TOKEN_COMMAND, 40, 0, 0});
+        write_file(folder_ / "data" / "TAK" / "TAK00004.BIN",
+                   {TOKEN_COMMAND, 3, 1, 0,    TOKEN_LABEL, kEndAfterLet, 0, 0,    // choice_add id=1 @a,
+                    TOKEN_MESSAGE_TEXT, 0, 0, 0, 0x82, 0xA0, 0, 0, TOKEN_MESSAGE_END, 0, 0, 0,  // "あ"
+                    TOKEN_MESSAGE_TEXT, 0, 2, 0, 0x82, 0xA0, 0x82, 0xA2, TOKEN_MESSAGE_END, 0, 0, 0,  // msg 2 "あい"
+                    TOKEN_COMMAND, 47, 0, 0,   TOKEN_GAME_VAR, 0, 1, 0,            // let v[1],
+                    TOKEN_IMMEDIATE, 0, 2, 0,  0xB2, 0, 0, 0, TOKEN_IMMEDIATE, 0, 3, 0,  // 2 + 3
+                    TOKEN_COMMAND, 40, 0, 0});                                     // a: end
         plat_set_game_folder(folder_.string());
         play("");
         std::memset(&g_game_state, 0, sizeof g_game_state);

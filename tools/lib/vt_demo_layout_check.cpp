@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "script/vm_interp.h"
+#include "script/vm_script_walk.h"
 #include "vt_asm.h"
 
 namespace vt_tools {
@@ -69,26 +70,22 @@ struct Step {
     bool constant;
 };
 
-// The script's commands in byte order; texts are passed over whole.
+// The script's commands in byte order, each with the operands its handler
+// reads, as the interpreter walks the script.
 std::vector<Step> commands_of(const std::vector<u8>& code) {
     std::vector<Step> steps;
-    for (size_t at = 0; at + 4 <= code.size();) {
-        const u8 kind = code[at];
-        const int value = static_cast<s16>(read_u16(code, at + 2));
-        if (kind == TOKEN_NAME_TEXT || kind == TOKEN_MESSAGE_TEXT) {
-            const u8 end = kind == TOKEN_NAME_TEXT ? TOKEN_NAME_END : TOKEN_MESSAGE_END;
-            at += 4;
-            while (at + 4 <= code.size() && code[at] != end) at += 4;
-            at += 4;
-            continue;
+    const u32 size = static_cast<u32>(code.size());
+    for (const u32 at : vm_unit_starts(code.data(), size)) {
+        if (code[at] != TOKEN_COMMAND) continue;
+        Step step{code[at + 1], {}, true};
+        const u32 end = vm_unit_end(code.data(), size, at);
+        for (u32 token = at + 4; token < end; token += 4) {
+            const u8 kind = code[token];
+            if (kind == TOKEN_NAME_TEXT || kind == TOKEN_MESSAGE_TEXT) break;  // no character command has a text
+            if (kind == TOKEN_IMMEDIATE) step.operands.push_back(static_cast<s16>(read_u16(code, token + 2)));
+            else if (kind != TOKEN_SELECTOR && kind != TOKEN_SPEAKER_ROW) step.constant = false;
         }
-        if (kind == TOKEN_COMMAND) {
-            steps.push_back({code[at + 1], {}, true});
-        } else if (!steps.empty()) {
-            if (kind == TOKEN_IMMEDIATE) steps.back().operands.push_back(value);
-            else if (kind != TOKEN_SELECTOR && kind != TOKEN_SPEAKER_ROW) steps.back().constant = false;
-        }
-        at += 4;
+        steps.push_back(step);
     }
     return steps;
 }

@@ -1,0 +1,102 @@
+// The script walk: every command read with the operands its handler reads
+// (the shapes of the command table), names and messages with their text
+// runs, and where a script cannot be read on.
+#include <set>
+
+#include "script/vm_script_walk.h"
+#include "script/vm_test_support.h"
+
+using namespace vt_test;
+
+namespace {
+
+// One line of each operand form of every command that reads operands; the
+// handlers' suites run the same forms and show they stay in step.
+const char* const kCommandLines[] = {
+    "set_voice row 2, 15", "set_voice 15", "set_voice 3 + 4",
+    "choice_add @x, \"あ\"", "choice_add 0, \"あ\", @x", "choice_add @x, \"あい\", @x",
+    "bg 5", "bg 5, sel 200", "bg 5, sel 200, 300", "bg_noplates 5, sel 207, 20",
+    "call @x", "call 2", "call 2, @x", "call v[3] + 1, @x", "jump @x", "jump 2", "jump 2, @x",
+    "chars_hide", "chars_hide sel 200, 40", "char1 5", "char2 5, sel 200", "char3 5, sel 200, 40",
+    "screen_effect 221", "screen_effect 221, 3", "screen_effect 221, 3, 50",
+    "fade_in", "fade_in 40", "fade_out 200", "scene_clear", "scene_clear sel 201", "scene_clear sel 201, 300",
+    "scene_clear 300", "wait", "wait 100", "wait_click 100 * 2", "if v[1] == 2", "if 1",
+    "movie 1", "bgm 3", "se1 3", "se1 3, sel 1", "plate_grid 1, 2", "let v[1], 2", "let s[2], v[3] * (4 + 5)",
+    "set v[1], -1", "add v[30], 2", "random v[2], 10", "store_text \"あい\"", "plate_fixed 9", "bgm_stop",
+    "bgm_stop 500", "plate2_clear 1", "plate1_clear 2", "char2_hide sel 200", "char3_hide", "char1_hide sel 200, 20",
+    "char1_at 5, 10, 20, sel 201", "char2_at 5, 1, 2", "char3_at 5, 1, 2, sel 200, 30", "chars 1, 2, 3",
+    "chars 1, 2, 3, sel 200, 20", "char1_hide_b", "char2_hide_b sel 200", "char3_hide_b sel 200, 20",
+    "char1_w384 1, 0, 1, sel 200, 17", "char2_w384 1, 0, 1", "char3_w384 1, 0, 1", "char1_w512 1, 0, 0",
+    "char2_w512 1, 0, 0", "char3_w512 1, 0, 0", "char1_w640 1, 1", "char2_w640 1, 1, sel 200", "char3_w640 1, 0",
+    "chars_w384 1, 0, 2, 0, 3, 0, 1", "chars_w512 1, 0, 2, 0, 3, 0, 0, sel 200", "char1_xy384 1, 0, 10, 20, 1",
+    "char2_xy384 1, 0, 10, 20, 1", "char3_xy384 1, 0, 10, 20, 1", "char1_xy512 1, 0, 10, 20, 0",
+    "char2_xy512 1, 0, 10, 20, 0", "char3_xy512 1, 0, 10, 20, 0, sel 200, 40", "char1_xy640 1, 10, 20, 1, sel 200",
+    "char2_xy640 1, 10, 20, 1", "char3_xy640 1, 10, 20, 0", "fs_newline", "fs_newline 2", "fs_wait", "fs_wait 3",
+    "bgm_fadein 2", "bgm_fadein 2, 100", "se1_fadein 3, 100", "se1_fadein 3, 100, sel 1", "se1_fadeout",
+    "se1_fadeout 100", "se0 3", "se0 3, sel 1", "se0_fadein 3, 100, sel 1", "se0_fadeout 100", "se0_fadeout",
+    "lipsync 1, 0, 1", "lipsync 1, 0, 1, 100", "particles_a 238", "particles_a_stop 239", "particles_bc 241, 238",
+    "particles_bc_stop 240",
+};
+
+std::vector<u32> starts_of(const std::vector<u8>& bytes) {
+    return vm_unit_starts(bytes.data(), static_cast<u32>(bytes.size()));
+}
+
+TEST(ScriptWalk, EveryCommandIsReadWithTheOperandsItsHandlerReads) {
+    std::set<int> covered;
+    for (const char* line : kCommandLines) {
+        const std::vector<u8> alone = assemble(std::string(line) + "\nx:");
+        const u32 end = static_cast<u32>(alone.size());
+        covered.insert(alone[1]);
+        // The line, a let and the end: three units, the let right after the line's bytes.
+        const std::vector<u8> bytes = assemble(std::string(line) + "\nlet v[1], 1\nend\nx:");
+        EXPECT_EQ(starts_of(bytes), (std::vector<u32>{0, end, end + 12})) << line;
+        EXPECT_EQ(vm_unit_end(bytes.data(), static_cast<u32>(bytes.size()), 0), end) << line;
+    }
+    for (const CommandEntry& entry : g_opcode_table) {
+        if (entry.operands[0] == 0) continue;
+        EXPECT_TRUE(covered.count(entry.opcode) != 0) << entry.name << " has no line";
+    }
+}
+
+TEST(ScriptWalk, CommandsWithoutOperandsNamesMessagesAndOtherTokens) {
+    const std::vector<u8> bytes = assemble(
+        "black\nname \"あ\"\nmsg 3 \"あいうえ\"\nbytes AD 00 05 00  00 00 00 00  AC 10 00 00\nchoice\nend");
+    // black 0; name 4 (2 bytes of text, two NULs, end); message 16 (8 bytes, end);
+    // three tokens the interpreter passes over one by one; choice 44, end 48.
+    EXPECT_EQ(starts_of(bytes), (std::vector<u32>{0, 4, 16, 32, 36, 40, 44, 48}));
+}
+
+// Where a handler would stop, or the text readers part ways, the walk ends:
+// the units before are listed, nothing from there on.
+TEST(ScriptWalk, EndsWhereTheScriptCannotBeReadOn) {
+    const struct {
+        const char* what;
+        const char* source;
+    } cases[] = {
+        {"a variable operand that is a value", "bytes A0 2F 00 00  AD 00 05 00  AD 00 01 00\nend"},
+        {"a text operand that is a value", "store_text 5\nend"},
+        {"an operand missing at the script's end", "bytes A0 24 00 00"},
+        {"an opcode without a command", "bytes A0 8B 00 00\nend"},
+        {"a message whose text does not end", "bytes AA 00 00 00  82 A0 82 A0"},
+        {"a name ended by a message's end token", "bytes A8 00 00 00  82 A0 82 A0  AB 00 00 00  A9 00 00 00\nend"},
+        {"a message ended by a name's end token", "bytes AA 00 00 00  82 A0 82 A0  A9 00 00 00  AB 00 00 00\nend"},
+        {"a text operand that does not end", "bytes A0 34 00 00  AA 00 00 00  82 A0 82 A0"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<u8> bytes = assemble(std::string("wait 5\n") + c.source);
+        EXPECT_EQ(starts_of(bytes), std::vector<u32>{0}) << c.what;
+        EXPECT_EQ(vm_unit_end(bytes.data(), static_cast<u32>(bytes.size()), 8), 0u) << c.what;
+    }
+}
+
+TEST(ScriptWalk, AnOperandEndsAsTheOperandReaderReadsIt) {
+    const std::vector<u8> bytes = assemble("bytes AD 00 02 00  B2 00 00 00  AD 00 03 00  AD 00 07 00  A1 00 C8 00");
+    const u32 size = static_cast<u32>(bytes.size());
+    EXPECT_EQ(vm_operand_end(bytes.data(), size, 0), 12u) << "2 + 3; the 7 beside it is the next operand";
+    EXPECT_EQ(vm_operand_end(bytes.data(), size, 12), 16u);
+    EXPECT_EQ(vm_operand_end(bytes.data(), size, 16), 20u) << "a selector is one token";
+    EXPECT_EQ(vm_operand_end(bytes.data(), size, 20), 0u) << "no token";
+}
+
+}  // namespace
