@@ -9,8 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev
   libogg-dev libvorbis-dev
-  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  fonts-droid-fallback fontconfig  # a second Japanese font lacking ASCII, and fc-list: the test of the font choice
+  libfreetype-dev libfontconfig-dev
+  fonts-ipafont-gothic  # IPAGothic (ipag.ttf), the suite's font; IPAPGothic (ipagp.ttf): a row of GlyphCacheBuild.CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason
+  fonts-droid-fallback fontconfig  # a second Japanese font lacking ASCII, and fc-list: FontChoice.IPAGothicOverAPreferredDroidSansFallback
+  fonts-dejavu-core  # DejaVu Sans (DejaVuSans.ttf), a font without Japanese: FontChoice.OnlyAFontWithoutJapaneseIsSaidInOneLine and a row of GlyphCacheBuild.CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpng-dev zlib1g-dev
   xvfb xdotool x11-apps x11-utils xfonts-base

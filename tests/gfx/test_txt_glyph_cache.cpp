@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +18,7 @@
 #include "plat_font.h"
 #include "support/only_font.h"
 #include "support/run_process.h"
+#include "support/set_up_missing.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -184,7 +184,8 @@ TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
 
 // font.bin as a first run of the program draws it when its only font is the
 // file of that name under /usr/share/fonts (a fontconfig configuration of its
-// own); empty when that font is not installed.
+// own); empty when that font is not installed (the row is then skipped at a
+// desk and fails under CI).
 std::vector<u8> cache_drawn_only_from(const std::string& font_file) {
     namespace fs = std::filesystem;
     const fs::path font = installed_font_file(font_file);
@@ -220,12 +221,15 @@ TEST_F(GlyphCacheBuild, CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason) {
     struct Case {
         const char* name;
         std::vector<u8> cache;
-        std::string reason;  // the line said before the rebuild; empty: kept as it stands
+        std::string reason;         // the line said before the rebuild; empty: kept as it stands
+        const char* font = nullptr;  // the installed font a row is drawn from: its file and package
     } cases[] = {
         {"zero-filled", std::vector<u8>(kFontCacheBytes, 0), kFontCacheUnlikeLine},
         {"0xFF bytes", std::vector<u8>(kFontCacheBytes, 0xFF), kFontCacheUnlikeLine},
-        {"boxes drawn from a font without Japanese", cache_drawn_only_from("DejaVuSans.ttf"), kFontCacheUnlikeLine},
-        {"drawn from another Japanese font", cache_drawn_only_from("ipagp.ttf"), kFontCacheUnlikeLine},
+        {"boxes drawn from a font without Japanese", cache_drawn_only_from("DejaVuSans.ttf"), kFontCacheUnlikeLine,
+         "DejaVuSans.ttf (fonts-dejavu-core)"},
+        {"drawn from another Japanese font", cache_drawn_only_from("ipagp.ttf"), kFontCacheUnlikeLine,
+         "ipagp.ttf (fonts-ipafont-gothic)"},
         {"5 bytes", std::vector<u8>(5, 'x'), std::string(kFontCacheSizeLine) + "5\n"},
         {"a byte too many", longer, std::string(kFontCacheSizeLine) + "23330817\n"},
         {"drawn from the font now", marked, ""},
@@ -233,7 +237,7 @@ TEST_F(GlyphCacheBuild, CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason) {
     std::string folder = testing::TempDir() + "veltrane_font_check_" + std::to_string(::getpid());
     for (const Case& c : cases) {
         if (c.cache.empty()) {
-            std::printf("[ skipped row ] %s: the font is not installed\n", c.name);
+            MARK_SKIPPED_OR_FAILED_UNDER_CI() << c.name << ": needs " << c.font;
             continue;
         }
         EXPECT_NE(c.cache, pages_) << c.name << ": the row must not be the cache it becomes";

@@ -108,7 +108,7 @@ TEST(FontChoice, NoFontAtAllSaysWhatToInstallAndTheGameGoesOn) {
 // are its boxes: one line says so, names it and the package to install.
 TEST(FontChoice, OnlyAFontWithoutJapaneseIsSaidInOneLine) {
     const fs::path font = installed_font_file("DejaVuSans.ttf");
-    if (font.empty()) GTEST_SKIP() << "needs DejaVu Sans (fonts-dejavu-core)";
+    if (font.empty()) SKIP_OR_FAIL_UNDER_CI() << "needs DejaVu Sans (fonts-dejavu-core)";
     fs::path folder = fresh_temp_folder("vt_font_choice_boxes_conf");
     std::string output =
         first_run_output("env FONTCONFIG_FILE=" + shell_quote(write_only_font_config(folder, font).string()) + " ", "boxes");

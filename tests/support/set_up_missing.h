@@ -17,5 +17,8 @@ inline ::testing::TestPartResult::Type set_up_missing_result() {
     return running_under_ci() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip;
 }
 
+// Marks the test as skipped, or as failed under CI, and goes on: for one row of
+// a table whose other rows still run. Takes a message with <<.
+#define MARK_SKIPPED_OR_FAILED_UNDER_CI() GTEST_MESSAGE_("", set_up_missing_result())
 // Ends the test as skipped, or as failed under CI; takes a message with <<.
-#define SKIP_OR_FAIL_UNDER_CI() return GTEST_MESSAGE_("", set_up_missing_result())
+#define SKIP_OR_FAIL_UNDER_CI() return MARK_SKIPPED_OR_FAILED_UNDER_CI()

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,9 +159,11 @@ protected:
             }
             done = true;
         });
+        // Looked at every millisecond: a spinning watcher would take a core
+        // from the game thread it watches (most of all under the thread checks).
         while (!done.load()) {
             if (headless_frame_count() > frame_cap) g_quit_requested = 1;
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         plat_thread_join(thread);
         g_quit_requested = 0;
