@@ -36,10 +36,11 @@ test-asan: deps
 
 # ThreadSanitizer (clang) over the tests that run threads: the suites listed in
 # tests/tsan_suites.txt (whole runs with the window and game threads, the demo
-# game's runs, the sound worker, the glyph cache thread, the timers, the particle
-# ticks against the frame render, the movie player, the closing slideshow and
-# the window core's queue and timers). A listed suite that names no test fails
-# the run (scripts/run-tsan.sh).
+# game's runs, the screens and scripts run as the game thread, the sound worker,
+# the glyph cache thread, the timers, the particle ticks against the frame
+# render, the movie player, the closing slideshow and the window core's queue
+# and timers). A listed suite that names no test, or none of whose tests ran,
+# fails the run (scripts/run-tsan.sh).
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_COMMON) $(CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_TSAN=ON -DVELTRANE_BENCH=OFF
 	cmake --build build-tsan --target veltrane_tests -j $(JOBS)
