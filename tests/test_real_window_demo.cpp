@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "plat_file.h"
+#include "support/heard_keys.h"
 #include "support/real_window.h"
 #include "support/run_process.h"
 #include "vt_asm.h"
@@ -432,26 +433,59 @@ protected:
         ASSERT_NO_FATAL_FAILURE(expect_first_line(what + ", the system menu closed again"));
     }
 
-    // The mode the window comes to rest in: full screen (true) or the centred
-    // window (false), held for a second, so that a switch still on its way
-    // (a press not yet served on a busy machine) is not taken for the end.
-    std::optional<bool> resting_mode() {
-        std::optional<bool> mode;
-        eventually(
-            [&] {
-                bool full = geometry_is(1024, 768, 0, 0);
-                if (!full && !geometry_is(640, 480, 192, 144)) return false;
-                auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-                while (std::chrono::steady_clock::now() < end) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    if (full ? !geometry_is(1024, 768, 0, 0) : !geometry_is(640, 480, 192, 144)) return false;
-                }
-                mode = full;
-                return true;
-            },
-            std::chrono::seconds(30));
-        return mode;
+    void TearDown() override {
+        if (listener_ > 0) {
+            kill(listener_, SIGKILL);
+            wait_exit(listener_, std::chrono::seconds(5));
+        }
+        RealWindowDemo::TearDown();
     }
+
+    // Starts the second listener on the window and waits until it hears: a
+    // marker tap is sent until one is heard (the listener takes the window's
+    // keys only from some moment after it starts, unseen from outside).
+    void listen_to_keys() {
+        keys_log_ = folder_ / "keys.log";
+        listener_ = spawn({"xev", "-id", window_.id, "-event", "keyboard"}, {"DISPLAY=" + display_}, "", keys_log_.string());
+        ASSERT_GT(listener_, 0);
+        ASSERT_TRUE(eventually(
+            [&] {
+                xdotool(std::string("key ") + kMarkerKey);
+                return HasFatalFailure() || eventually([&] { return heard().marker_releases > 0; }, std::chrono::seconds(2));
+            },
+            std::chrono::seconds(60)))
+            << "the key listener hears the window's keys";
+        ASSERT_FALSE(HasFatalFailure());
+        markers_sent_ = heard().marker_releases;
+    }
+
+    HeardKeys heard() {
+        std::ifstream in(keys_log_);
+        return heard_keys(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+
+    // Sends keys and a marker tap after them, and waits until the listener has
+    // heard the marker: by then every event of keys has been given to the
+    // window. The Alt+Enter presses (repeats among them) the window was sent
+    // since the listener started.
+    int send_keys(const std::string& keys) {
+        xdotool(keys + " key " + kMarkerKey);
+        ++markers_sent_;
+        EXPECT_TRUE(eventually([&] { return heard().marker_releases >= markers_sent_; }, std::chrono::seconds(60)))
+            << "the listener hears the keys: " << keys;
+        return heard().alt_enter_presses;
+    }
+
+    // Every Alt+Enter toggles: an odd count of presses from the start
+    // (windowed) gives full screen. The window thread serves the keys in
+    // their order, so the mode of all presses is also where the window stops.
+    ::testing::AssertionResult settles_in_mode_of(int presses) {
+        return presses % 2 == 1 ? window_settles(1024, 768, 0, 0) : window_settles(640, 480, 192, 144);
+    }
+
+    fs::path keys_log_;
+    pid_t listener_ = -1;
+    int markers_sent_ = 0;
 
     std::vector<u8> script_;
     std::vector<Frame> frames_;
@@ -460,30 +494,34 @@ protected:
 // Alt+Enter is the display toggle and never the key that goes on: toggled at a
 // waiting line, pressed three times with no delay, and held down (the key
 // repeating), the mode ends where the count of presses says and the line stays.
+// The presses are counted as the window was sent them; the system menu opened
+// after them is an event the window thread takes only after every key before
+// it, so the line's frame at the centred window's place then shows that all
+// the toggles have been carried out.
 TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
-    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_NO_FATAL_FAILURE(listen_to_keys());
+    ASSERT_EQ(send_keys("key alt+Return"), 1);
     ASSERT_TRUE(window_settles(1024, 768, 0, 0)) << "full screen";
-    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
+    ASSERT_EQ(send_keys("key alt+Return"), 2);
     ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "windowed again";
     ASSERT_NO_FATAL_FAILURE(expect_line_stays("the first line after a toggle there and back"));
 
-    ASSERT_NO_FATAL_FAILURE(xdotool("key --delay 0 alt+Return alt+Return alt+Return"));
-    EXPECT_EQ(resting_mode(), std::optional<bool>(true)) << "three quick presses end in full screen; now "
-                                                         << geometry_text();
-    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
-    ASSERT_EQ(resting_mode(), std::optional<bool>(false)) << "a fourth: windowed; now " << geometry_text();
+    ASSERT_EQ(send_keys("key --delay 0 alt+Return alt+Return alt+Return"), 5);
+    EXPECT_TRUE(window_settles(1024, 768, 0, 0)) << "three quick presses end in full screen";
+    ASSERT_EQ(send_keys("key alt+Return"), 6);
+    ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "a fourth: windowed";
     ASSERT_NO_FATAL_FAILURE(expect_line_stays("the first line after four presses"));
 
-    // Held: every repeat toggles; whichever mode the repeats end in, the window
-    // comes to rest there, and the next press toggles from it.
-    ASSERT_NO_FATAL_FAILURE(xdotool("keydown alt+Return sleep 1.2 keyup alt+Return"));
-    std::optional<bool> held_end = resting_mode();
-    ASSERT_TRUE(held_end.has_value()) << "the held toggle comes to rest in a mode: " << geometry_text();
-    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
-    ASSERT_EQ(resting_mode(), std::optional<bool>(!*held_end)) << "one press on from there; now " << geometry_text();
-    if (!*held_end) {
-        ASSERT_NO_FATAL_FAILURE(xdotool("key alt+Return"));
-        ASSERT_EQ(resting_mode(), std::optional<bool>(false));
+    // Held: every repeat toggles, and the window comes to rest in the mode
+    // their count gives; the next press toggles from it.
+    int presses = send_keys("keydown alt+Return sleep 1.2 keyup alt+Return");
+    ASSERT_GT(presses, 7) << "the held key repeats";
+    ASSERT_TRUE(settles_in_mode_of(presses)) << "the held key's " << presses - 6 << " presses";
+    presses = send_keys("key alt+Return");
+    ASSERT_TRUE(settles_in_mode_of(presses)) << "one press on from there";
+    if (presses % 2 == 1) {
+        ASSERT_EQ(send_keys("key alt+Return"), presses + 1);
+        ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "windowed again after the held key";
     }
     ASSERT_NO_FATAL_FAILURE(expect_line_stays("the first line after the key was held"));
     end_player();
