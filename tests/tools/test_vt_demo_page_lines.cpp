@@ -56,9 +56,9 @@ int glyph_cells(const std::string& sjis) {
     int cells = 0;
     for (size_t i = 0; i < sjis.size();) {
         const auto b = static_cast<unsigned char>(sjis[i]);
-        if (b >= 0x80) ++cells, i += 2;
-        else if (b == 'c') i += 2;
-        else i += 1;
+        const bool glyph = b >= 0x80;
+        if (glyph) ++cells;
+        i += glyph || b == 'c' ? 2 : 1;
     }
     return cells;
 }
