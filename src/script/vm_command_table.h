@@ -12,7 +12,7 @@ struct CommandEntry {
     const char* name;  // handler name without its cmd_ prefix
     CommandHandler handler;
     // The operands the handler reads, in order, one letter each (the script
-    // walk reads commands by it, vm_command_walk.h):
+    // walk reads commands by it, vm_script_walk.h):
     //   v  a value, as vm_fetch_operand reads it (an expression, or one token)
     //   x  a variable (vm_fetch_lvalue)
     //   t  a text operand with its text run

@@ -1,7 +1,8 @@
 // The demo's pictures: every entry the game loads by a fixed number exists in
 // the size and tile grid the game cuts it from, the scripts name only pictures
 // the demo has, the gallery's numbers belong to event pictures only, the
-// overlays are masks, and the animated character's frames match its base.
+// overlays are masks, the animated character's frames match its base, and the
+// music room's titles stand out on every row of its wheel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,6 +283,40 @@ TEST(DemoPictures, LatinLabelsAreDrawnLarge) {
             }
         ASSERT_GE(top, 0) << "no ink";
         EXPECT_GE(bottom - top + 1, p.min_ink_rows);
+    }
+}
+
+// The music room's wheel: seven titles, the far ones dimmed (grey levels from
+// the room's drawing), at the room's places: the selected one at (265, 212),
+// the others 30 px right and 50 px up or down per step. Whatever title turns
+// to a row, its letters stand out from the room's ground there from top to
+// bottom: none is lost over a brighter band of the picture.
+TEST(DemoPictures, MusicRoomTitlesStandOutOnEveryRowOfTheWheel) {
+    TxPicture ground = parse_tx(demo().by_number.at(30020));
+    TxPicture strip = parse_tx(demo().by_number.at(30021));
+    struct Row {
+        int step, grey;
+    };
+    const Row rows[] = {{-3, 86}, {-2, 142}, {-1, 198}, {0, 255}, {1, 156}, {2, 100}, {3, 44}};
+    for (const Row& row : rows) {
+        const int x0 = 265 + 30 * std::abs(row.step), y0 = 212 + 50 * row.step;
+        int ink = 0, lost = 0;
+        for (int title = 0; title < 17; ++title) {
+            const int src_x = 260 * (title / 14), src_y = 30 * (title % 14);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 260; ++x) {
+                    const auto letter = tx_pixel(strip, src_x + x, src_y + y);
+                    if (letter[3] < 200) continue;
+                    const auto under = tx_pixel(ground, x0 + x, y0 + y);
+                    int d = 0;
+                    for (int k = 0; k < 3; ++k) d += std::abs(letter[k] * row.grey / 255 - under[k]);
+                    ++ink;
+                    if (d < 40) ++lost;
+                }
+        }
+        ASSERT_GT(ink, 0);
+        EXPECT_LE(lost * 20, ink) << "the row " << row.step << " steps from the selected one (y " << y0 << "): " << lost
+                                  << " of " << ink << " letter pixels hardly differ from the ground";
     }
 }
 

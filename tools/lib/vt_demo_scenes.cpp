@@ -252,16 +252,20 @@ RgbaImage lighthouse_inside() {
     return image;
 }
 
-RgbaImage night_beach() {
+// The story's night beach has its shore at this line; the music room lays its
+// own lower (see demo_quiet_night_beach).
+constexpr int kNightBeachShore = 380;
+
+RgbaImage night_beach(int shore) {
     RgbaImage image = blank(kW, kH, kInk);
     sky(image, 260, Rgba{8, 12, 36, 255}, Rgba{40, 52, 100, 255});
     stars(image, 240, 260, 3);
     disc(image, 470, 90, 34, Rgba{250, 245, 220, 255});
     disc(image, 470, 90, 60, Rgba{250, 245, 220, 40});
-    sea(image, 260, 380, Rgba{20, 36, 80, 255}, Rgba{30, 60, 110, 255}, kFoam, 5);
-    moon_path(image, 470, 262, 380);
-    vertical_gradient(image, 0, 380, kW, 100, Rgba{90, 84, 100, 255}, Rgba{60, 56, 72, 255});
-    for (int x = 0; x < kW; x += 4) blend(image, x, 380 + static_cast<int>(3 * std::sin(x / 30.0)), with_alpha(kFoam, 160));
+    sea(image, 260, shore, Rgba{20, 36, 80, 255}, Rgba{30, 60, 110, 255}, kFoam, 5);
+    moon_path(image, 470, 262, shore);
+    vertical_gradient(image, 0, shore, kW, kH - shore, Rgba{90, 84, 100, 255}, Rgba{60, 56, 72, 255});
+    for (int x = 0; x < kW; x += 4) blend(image, x, shore + static_cast<int>(3 * std::sin(x / 30.0)), with_alpha(kFoam, 160));
     lighthouse(image, 90, 270, 140, Rgba{160, 160, 180, 255}, Rgba{110, 60, 70, 255}, true);
     return image;
 }
@@ -269,7 +273,7 @@ RgbaImage night_beach() {
 // The festival night on it: the lanterns set in a row at the water's edge, not
 // lit yet, and the people of the town.
 RgbaImage night_beach_festival() {
-    RgbaImage image = night_beach();
+    RgbaImage image = night_beach(kNightBeachShore);
     for (int i = 0; i < 14; ++i) {
         const int x = 20 + i * 46, y = 396 + (i % 3) * 4;
         fill(image, x, y - 12, 14, 12, Rgba{220, 214, 190, 255});
@@ -507,7 +511,7 @@ std::vector<u8> mask_overlay(Rgba c, Level level) {
 
 }  // namespace
 
-RgbaImage demo_quiet_night_beach() { return night_beach(); }
+RgbaImage demo_quiet_night_beach(int shore) { return night_beach(shore); }
 
 RgbaImage demo_scene_image(int number) {
     for (const SceneMaker& scene : kScenes)

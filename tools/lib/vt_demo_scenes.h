@@ -34,7 +34,9 @@ constexpr int kOverlayDusk = 60101;    // a dark-blue veil that comes down from 
 constexpr int kSceneCover = 60029;     // black, opaque everywhere: the scene-clear cover and overlay n = 30
 
 RgbaImage demo_scene_image(int number);  // any background or event picture above
-RgbaImage demo_quiet_night_beach();      // the night beach without the festival's people (the music room's ground)
+// The night beach without the festival's people, its shore at line shore (the
+// music room's ground).
+RgbaImage demo_quiet_night_beach(int shore);
 std::vector<u8> demo_overlay(int number); // the TX bytes of an overlay
 
 // Every background, event picture and overlay as picture entries.

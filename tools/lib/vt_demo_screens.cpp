@@ -62,8 +62,13 @@ RgbaImage gallery_background() {
     return image;
 }
 
+// The room's wheel of titles reaches down to line 392 (its lowest title, 30 px
+// tall, at 362) in a dark grey that the sand would swallow: the shore lies
+// below it, so every title stands on the sea.
+constexpr int kMusicRoomShore = 404;
+
 RgbaImage music_background() {
-    RgbaImage image = demo_quiet_night_beach();
+    RgbaImage image = demo_quiet_night_beach(kMusicRoomShore);
     fill_blend(image, 0, 0, 640, 480, Rgba{8, 10, 30, 150});
     text_shadowed(image, 26, 24, 28, "音楽室", kCream);
     fill_blend(image, 26, 60, 200, 2, with_alpha(kGold, 200));
