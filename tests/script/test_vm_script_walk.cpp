@@ -67,8 +67,8 @@ TEST(ScriptWalk, CommandsWithoutOperandsNamesMessagesAndOtherTokens) {
     EXPECT_EQ(starts_of(bytes), (std::vector<u32>{0, 4, 16, 32, 36, 40, 44, 48}));
 }
 
-// Where a handler would stop, or the text readers part ways, the walk ends:
-// the units before are listed, nothing from there on.
+// Where a handler would stop, the walk ends: the units before are listed,
+// nothing from there on.
 TEST(ScriptWalk, EndsWhereTheScriptCannotBeReadOn) {
     const struct {
         const char* what;
@@ -79,14 +79,62 @@ TEST(ScriptWalk, EndsWhereTheScriptCannotBeReadOn) {
         {"an operand missing at the script's end", "bytes A0 24 00 00"},
         {"an opcode without a command", "bytes A0 8B 00 00\nend"},
         {"a message whose text does not end", "bytes AA 00 00 00  82 A0 82 A0"},
-        {"a name ended by a message's end token", "bytes A8 00 00 00  82 A0 82 A0  AB 00 00 00  A9 00 00 00\nend"},
-        {"a message ended by a name's end token", "bytes AA 00 00 00  82 A0 82 A0  A9 00 00 00  AB 00 00 00\nend"},
         {"a text operand that does not end", "bytes A0 34 00 00  AA 00 00 00  82 A0 82 A0"},
     };
     for (const auto& c : cases) {
         const std::vector<u8> bytes = assemble(std::string("wait 5\n") + c.source);
         EXPECT_EQ(starts_of(bytes), std::vector<u32>{0}) << c.what;
         EXPECT_EQ(vm_unit_end(bytes.data(), static_cast<u32>(bytes.size()), 8), 0u) << c.what;
+    }
+}
+
+// A name or message is read by the window's reader (its own end kind only) or,
+// on a full-screen page, by the page's (either end kind): where the two end
+// its text at different bytes, the units each reaches are all listed.
+TEST(ScriptWalk, FollowsBothReadersWhereTheyEndATextApart) {
+    const struct {
+        const char* what;
+        const char* source;
+        std::vector<u32> starts;
+    } cases[] = {
+        // The message at 12: the window reads through its A9 to the AB at 20,
+        // the page ends it at 16 and passes over the AB token at 20.
+        {"a message holding 0xA9 at an even offset",
+         "msg 1 \"いち\"\nbytes AA 00 02 00  A9 B1 82 A0  AB 00 00 00\nmsg 3 \"あ\"\nmsg 4 \"い\"\nend",
+         {0, 12, 20, 24, 36, 48}},
+        {"a name holding 0xAB at an even offset",
+         "bytes A8 00 00 00  AB B1 82 A0  A9 00 00 00\nmsg 3 \"あ\"\nend", {0, 8, 12, 24}},
+        {"a name ended by a message's end token",
+         "bytes A8 00 00 00  82 A0 82 A0  AB 00 00 00  A9 00 00 00\nend", {0, 12, 16}},
+        {"a message ended by a name's end token",
+         "bytes AA 00 00 00  82 A0 82 A0  A9 00 00 00  AB 00 00 00\nend", {0, 12, 16}},
+        // Only the page's reader ends this text (the window's runs off the
+        // script); the page reads on from 10 with the token there.
+        {"a message only the page ends", "bytes AA 00 00 00  82 A0 A9 A0  82 A0 82 A0\nend", {0, 10}},
+        // Odd offsets are inside a character: neither reader sees them.
+        {"0xA9 and 0xAB at odd offsets", "bytes AA 00 00 00  82 A9 82 AB  AB 00 00 00\nend", {0, 12}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(starts_of(assemble(c.source)), c.starts) << c.what;
+}
+
+// Each reader's own end for a unit, and the end both agree on.
+TEST(ScriptWalk, AUnitEndsWhereItsReaderEndsItsText) {
+    const struct {
+        const char* what;
+        const char* source;
+        u32 window, page, both;
+    } cases[] = {
+        {"a message holding 0xA9", "bytes AA 00 02 00  A9 B1 82 A0  AB 00 00 00", 12, 8, 0},
+        {"a name holding 0xAB", "bytes A8 00 00 00  AB B1 82 A0  A9 00 00 00", 12, 8, 0},
+        {"a message both end alike", "msg 2 \"あい\"", 12, 12, 12},
+        {"a command", "wait 5", 8, 8, 8},
+    };
+    for (const auto& c : cases) {
+        const std::vector<u8> bytes = assemble(c.source);
+        const u32 size = static_cast<u32>(bytes.size());
+        EXPECT_EQ(vm_unit_end_read_by(bytes.data(), size, 0, VmTextReader::window), c.window) << c.what;
+        EXPECT_EQ(vm_unit_end_read_by(bytes.data(), size, 0, VmTextReader::page), c.page) << c.what;
+        EXPECT_EQ(vm_unit_end(bytes.data(), size, 0), c.both) << c.what;
     }
 }
 
