@@ -39,6 +39,7 @@ protected:
         gfx_clear_all_sprites();
         vm_reset_game();
         g_interp_stopped = 0;
+        script_1_.assign(g_script_code, g_script_code + g_script_size);
         g_game_state.game_vars[1] = 2;  // "if v[1] == 2" holds: the if reads on
         add_a_choice();                 // the choice command has one to offer
         const u8 opcode = g_script_code[1];
@@ -90,7 +91,6 @@ protected:
 
 private:
     void add_a_choice() {
-        script_1_.assign(g_script_code, g_script_code + g_script_size);
         g_game_state.choice_count = 1;
         std::strcpy(g_game_state.choice_text[0], "\x82\xa0");
         g_game_state.choice_target[0] = walk_end();
