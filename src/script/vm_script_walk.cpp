@@ -81,12 +81,12 @@ u32 operands_end(const u8* code, u32 size, u32 at, const char* shape) {
     return at;
 }
 
-// A name or message unit: its run ends at its own end kind. A run that the
-// full-screen reader (either kind) would end elsewhere reads two ways.
-u32 text_unit_end(const u8* code, u32 size, u32 at, u8 own_end) {
+// A name or message unit: the window ends its run at its own end kind only,
+// the page at either.
+u32 text_unit_end(const u8* code, u32 size, u32 at, u8 own_end, VmTextReader reader) {
     VmTextRun run{};
-    const u32 end = text_run_end(code, size, at + kToken, TOKEN_NAME_END, TOKEN_MESSAGE_END, &run);
-    return run.end_kind == 0 || run.end_kind == own_end ? end : 0;
+    if (reader == VmTextReader::window) return text_run_end(code, size, at + kToken, own_end, own_end, &run);
+    return text_run_end(code, size, at + kToken, TOKEN_NAME_END, TOKEN_MESSAGE_END, &run);
 }
 
 }  // namespace
@@ -107,22 +107,44 @@ u32 vm_operand_end(const u8* code, u32 size, u32 at) {
     return span > static_cast<u32>(kExpressionBufferBytes) ? 0 : at + span;
 }
 
-u32 vm_unit_end(const u8* code, u32 size, u32 at) {
+u32 vm_unit_end_read_by(const u8* code, u32 size, u32 at, VmTextReader reader) {
     if (!holds_token(size, at)) return 0;
     switch (code[at]) {
         case TOKEN_COMMAND: {
             const u8 opcode = code[at + 1];
             return opcode < kOpcodeCount ? operands_end(code, size, at + kToken, g_opcode_table[opcode].operands) : 0;
         }
-        case TOKEN_NAME_TEXT: return text_unit_end(code, size, at, TOKEN_NAME_END);
-        case TOKEN_MESSAGE_TEXT: return text_unit_end(code, size, at, TOKEN_MESSAGE_END);
+        case TOKEN_NAME_TEXT: return text_unit_end(code, size, at, TOKEN_NAME_END, reader);
+        case TOKEN_MESSAGE_TEXT: return text_unit_end(code, size, at, TOKEN_MESSAGE_END, reader);
         default: return at + kToken;  // passed over by the interpreter
     }
 }
 
+u32 vm_unit_end(const u8* code, u32 size, u32 at) {
+    const u32 end = vm_unit_end_read_by(code, size, at, VmTextReader::window);
+    return end == vm_unit_end_read_by(code, size, at, VmTextReader::page) ? end : 0;
+}
+
 std::vector<u32> vm_unit_starts(const u8* code, u32 size) {
+    // Units and text runs come in even steps, so every place the walk reaches
+    // lies on an even byte: one mark for each bounds the walk by the script.
+    enum Mark : u8 { unseen, no_unit, unit };
+    std::vector<Mark> marks(size / 2 + 1, unseen);
+    std::vector<u32> pending{0};
+    while (!pending.empty()) {
+        const u32 at = pending.back();
+        pending.pop_back();
+        if (marks[at / 2] != unseen) continue;
+        marks[at / 2] = no_unit;
+        for (const VmTextReader reader : {VmTextReader::window, VmTextReader::page}) {
+            const u32 end = vm_unit_end_read_by(code, size, at, reader);
+            if (end == 0) continue;
+            marks[at / 2] = unit;
+            if (end < size) pending.push_back(end);
+        }
+    }
     std::vector<u32> starts;
-    for (u32 at = 0, end = vm_unit_end(code, size, 0); end != 0; at = end, end = vm_unit_end(code, size, at))
-        starts.push_back(at);
+    for (u32 at = 0; at < size; at += 2)
+        if (marks[at / 2] == unit) starts.push_back(at);
     return starts;
 }

@@ -24,13 +24,26 @@ VmTextRun vm_text_run(const u8* code, u32 size, u32 start, u8 end_a, u8 end_b);
 // token lies there or the expression does not fit the evaluator.
 u32 vm_operand_end(const u8* code, u32 size, u32 at);
 
-// Where the unit at `at` ends (the next unit's start). 0 when the script cannot
-// be read on past it: no token there, an operand its handler would stop on (one
-// missing at the script's end, a variable or a text operand of another kind), a
-// text that does not end inside the script (or ends elsewhere for the window
-// and the full-screen readers), an opcode without a command.
+// The two readers the interpreter hands a name or message unit to: the
+// message window's, which ends a name's run only at a name's end token and a
+// message's only at a message's, and the full-screen page's, which ends either
+// run at either. Which one reads a unit is known only as the game runs.
+enum class VmTextReader : u8 { window, page };
+
+// Where the unit at `at` ends (the next unit's start) when `reader` reads its
+// name or message; commands and other tokens read alike in both. 0 when the
+// script cannot be read on past it: no token there, an operand its handler
+// would stop on (one missing at the script's end, a variable or a text operand
+// of another kind), a text that does not end inside the script, an opcode
+// without a command.
+u32 vm_unit_end_read_by(const u8* code, u32 size, u32 at, VmTextReader reader);
+
+// Where the unit at `at` ends whichever reader reads it; 0 as above, and also
+// when the two readers end its text at different bytes.
 u32 vm_unit_end(const u8* code, u32 size, u32 at);
 
-// The start of every unit from the script's beginning, in order, up to its end
-// or up to the first unit that cannot be read past (which is left out).
+// The start of every unit the interpreter can reach by reading on from the
+// script's beginning, in ascending order: where the two readers part ways,
+// both readings are followed, each up to the script's end or up to a unit that
+// cannot be read past (which is left out).
 std::vector<u32> vm_unit_starts(const u8* code, u32 size);

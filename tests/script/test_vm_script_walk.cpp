@@ -3,6 +3,7 @@
 // runs, and where a script cannot be read on.
 #include <set>
 
+#include "script/command_forms.h"
 #include "script/vm_script_walk.h"
 #include "script/vm_test_support.h"
 
@@ -10,41 +11,13 @@ using namespace vt_test;
 
 namespace {
 
-// One line of each operand form of every command that reads operands; the
-// handlers' suites run the same forms and show they stay in step.
-const char* const kCommandLines[] = {
-    "set_voice row 2, 15", "set_voice 15", "set_voice 3 + 4",
-    "choice_add @x, \"あ\"", "choice_add 0, \"あ\", @x", "choice_add @x, \"あい\", @x",
-    "bg 5", "bg 5, sel 200", "bg 5, sel 200, 300", "bg_noplates 5, sel 207, 20",
-    "call @x", "call 2", "call 2, @x", "call v[3] + 1, @x", "jump @x", "jump 2", "jump 2, @x",
-    "chars_hide", "chars_hide sel 200, 40", "char1 5", "char2 5, sel 200", "char3 5, sel 200, 40",
-    "screen_effect 221", "screen_effect 221, 3", "screen_effect 221, 3, 50",
-    "fade_in", "fade_in 40", "fade_out 200", "scene_clear", "scene_clear sel 201", "scene_clear sel 201, 300",
-    "scene_clear 300", "wait", "wait 100", "wait_click 100 * 2", "if v[1] == 2", "if 1",
-    "movie 1", "bgm 3", "se1 3", "se1 3, sel 1", "plate_grid 1, 2", "let v[1], 2", "let s[2], v[3] * (4 + 5)",
-    "set v[1], -1", "add v[30], 2", "random v[2], 10", "store_text \"あい\"", "plate_fixed 9", "bgm_stop",
-    "bgm_stop 500", "plate2_clear 1", "plate1_clear 2", "char2_hide sel 200", "char3_hide", "char1_hide sel 200, 20",
-    "char1_at 5, 10, 20, sel 201", "char2_at 5, 1, 2", "char3_at 5, 1, 2, sel 200, 30", "chars 1, 2, 3",
-    "chars 1, 2, 3, sel 200, 20", "char1_hide_b", "char2_hide_b sel 200", "char3_hide_b sel 200, 20",
-    "char1_w384 1, 0, 1, sel 200, 17", "char2_w384 1, 0, 1", "char3_w384 1, 0, 1", "char1_w512 1, 0, 0",
-    "char2_w512 1, 0, 0", "char3_w512 1, 0, 0", "char1_w640 1, 1", "char2_w640 1, 1, sel 200", "char3_w640 1, 0",
-    "chars_w384 1, 0, 2, 0, 3, 0, 1", "chars_w512 1, 0, 2, 0, 3, 0, 0, sel 200", "char1_xy384 1, 0, 10, 20, 1",
-    "char2_xy384 1, 0, 10, 20, 1", "char3_xy384 1, 0, 10, 20, 1", "char1_xy512 1, 0, 10, 20, 0",
-    "char2_xy512 1, 0, 10, 20, 0", "char3_xy512 1, 0, 10, 20, 0, sel 200, 40", "char1_xy640 1, 10, 20, 1, sel 200",
-    "char2_xy640 1, 10, 20, 1", "char3_xy640 1, 10, 20, 0", "fs_newline", "fs_newline 2", "fs_wait", "fs_wait 3",
-    "bgm_fadein 2", "bgm_fadein 2, 100", "se1_fadein 3, 100", "se1_fadein 3, 100, sel 1", "se1_fadeout",
-    "se1_fadeout 100", "se0 3", "se0 3, sel 1", "se0_fadein 3, 100, sel 1", "se0_fadeout 100", "se0_fadeout",
-    "lipsync 1, 0, 1", "lipsync 1, 0, 1, 100", "particles_a 238", "particles_a_stop 239", "particles_bc 241, 238",
-    "particles_bc_stop 240",
-};
-
 std::vector<u32> starts_of(const std::vector<u8>& bytes) {
     return vm_unit_starts(bytes.data(), static_cast<u32>(bytes.size()));
 }
 
 TEST(ScriptWalk, EveryCommandIsReadWithTheOperandsItsHandlerReads) {
     std::set<int> covered;
-    for (const char* line : kCommandLines) {
+    for (const char* line : kCommandForms) {
         const std::vector<u8> alone = assemble(std::string(line) + "\nx:");
         const u32 end = static_cast<u32>(alone.size());
         covered.insert(alone[1]);
@@ -67,8 +40,8 @@ TEST(ScriptWalk, CommandsWithoutOperandsNamesMessagesAndOtherTokens) {
     EXPECT_EQ(starts_of(bytes), (std::vector<u32>{0, 4, 16, 32, 36, 40, 44, 48}));
 }
 
-// Where a handler would stop, or the text readers part ways, the walk ends:
-// the units before are listed, nothing from there on.
+// Where a handler would stop, the walk ends: the units before are listed,
+// nothing from there on.
 TEST(ScriptWalk, EndsWhereTheScriptCannotBeReadOn) {
     const struct {
         const char* what;
@@ -79,14 +52,62 @@ TEST(ScriptWalk, EndsWhereTheScriptCannotBeReadOn) {
         {"an operand missing at the script's end", "bytes A0 24 00 00"},
         {"an opcode without a command", "bytes A0 8B 00 00\nend"},
         {"a message whose text does not end", "bytes AA 00 00 00  82 A0 82 A0"},
-        {"a name ended by a message's end token", "bytes A8 00 00 00  82 A0 82 A0  AB 00 00 00  A9 00 00 00\nend"},
-        {"a message ended by a name's end token", "bytes AA 00 00 00  82 A0 82 A0  A9 00 00 00  AB 00 00 00\nend"},
         {"a text operand that does not end", "bytes A0 34 00 00  AA 00 00 00  82 A0 82 A0"},
     };
     for (const auto& c : cases) {
         const std::vector<u8> bytes = assemble(std::string("wait 5\n") + c.source);
         EXPECT_EQ(starts_of(bytes), std::vector<u32>{0}) << c.what;
         EXPECT_EQ(vm_unit_end(bytes.data(), static_cast<u32>(bytes.size()), 8), 0u) << c.what;
+    }
+}
+
+// A name or message is read by the window's reader (its own end kind only) or,
+// on a full-screen page, by the page's (either end kind): where the two end
+// its text at different bytes, the units each reaches are all listed.
+TEST(ScriptWalk, FollowsBothReadersWhereTheyEndATextApart) {
+    const struct {
+        const char* what;
+        const char* source;
+        std::vector<u32> starts;
+    } cases[] = {
+        // The message at 12: the window reads through its A9 to the AB at 20,
+        // the page ends it at 16 and passes over the AB token at 20.
+        {"a message holding 0xA9 at an even offset",
+         "msg 1 \"いち\"\nbytes AA 00 02 00  A9 B1 82 A0  AB 00 00 00\nmsg 3 \"あ\"\nmsg 4 \"い\"\nend",
+         {0, 12, 20, 24, 36, 48}},
+        {"a name holding 0xAB at an even offset",
+         "bytes A8 00 00 00  AB B1 82 A0  A9 00 00 00\nmsg 3 \"あ\"\nend", {0, 8, 12, 24}},
+        {"a name ended by a message's end token",
+         "bytes A8 00 00 00  82 A0 82 A0  AB 00 00 00  A9 00 00 00\nend", {0, 12, 16}},
+        {"a message ended by a name's end token",
+         "bytes AA 00 00 00  82 A0 82 A0  A9 00 00 00  AB 00 00 00\nend", {0, 12, 16}},
+        // Only the page's reader ends this text (the window's runs off the
+        // script); the page reads on from 10 with the token there.
+        {"a message only the page ends", "bytes AA 00 00 00  82 A0 A9 A0  82 A0 82 A0\nend", {0, 10}},
+        // Odd offsets are inside a character: neither reader sees them.
+        {"0xA9 and 0xAB at odd offsets", "bytes AA 00 00 00  82 A9 82 AB  AB 00 00 00\nend", {0, 12}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(starts_of(assemble(c.source)), c.starts) << c.what;
+}
+
+// Each reader's own end for a unit, and the end both agree on.
+TEST(ScriptWalk, AUnitEndsWhereItsReaderEndsItsText) {
+    const struct {
+        const char* what;
+        const char* source;
+        u32 window, page, both;
+    } cases[] = {
+        {"a message holding 0xA9", "bytes AA 00 02 00  A9 B1 82 A0  AB 00 00 00", 12, 8, 0},
+        {"a name holding 0xAB", "bytes A8 00 00 00  AB B1 82 A0  A9 00 00 00", 12, 8, 0},
+        {"a message both end alike", "msg 2 \"あい\"", 12, 12, 12},
+        {"a command", "wait 5", 8, 8, 8},
+    };
+    for (const auto& c : cases) {
+        const std::vector<u8> bytes = assemble(c.source);
+        const u32 size = static_cast<u32>(bytes.size());
+        EXPECT_EQ(vm_unit_end_read_by(bytes.data(), size, 0, VmTextReader::window), c.window) << c.what;
+        EXPECT_EQ(vm_unit_end_read_by(bytes.data(), size, 0, VmTextReader::page), c.page) << c.what;
+        EXPECT_EQ(vm_unit_end(bytes.data(), size, 0), c.both) << c.what;
     }
 }
 
