@@ -58,10 +58,14 @@ const std::vector<u8>& compressed_picture() {
     return block;
 }
 
+// What the loader does with an entry: count what the stream gives (so a stream
+// that ends early is refused before anything is written), then decode it.
 void BM_LzsDecode(benchmark::State& state) {
     const std::vector<u8>& block = compressed_picture();
     std::vector<u8> out(picture().size());
     for (auto _ : state) {
+        u32 given = arc_lzs_output_size(block.data(), static_cast<u32>(block.size()));
+        benchmark::DoNotOptimize(given);
         u32 produced = arc_lzs_decompress(out.data(), block.data(), static_cast<u32>(block.size()));
         benchmark::DoNotOptimize(produced);
         benchmark::ClobberMemory();
@@ -71,6 +75,19 @@ void BM_LzsDecode(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(block.size()) / static_cast<double>(out.size());
 }
 BENCHMARK(BM_LzsDecode)->Unit(benchmark::kMillisecond);
+
+// The counting pass alone.
+void BM_LzsOutputSize(benchmark::State& state) {
+    const std::vector<u8>& block = compressed_picture();
+    for (auto _ : state) {
+        u32 given = arc_lzs_output_size(block.data(), static_cast<u32>(block.size()));
+        benchmark::DoNotOptimize(given);
+    }
+    if (arc_lzs_output_size(block.data(), static_cast<u32>(block.size())) != picture().size())
+        state.SkipWithError("counted size differs");
+    state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(picture().size()));
+}
+BENCHMARK(BM_LzsOutputSize)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a plain decoder over a real ring, one byte at a time.
 void BM_LzsDecodeReference(benchmark::State& state) {

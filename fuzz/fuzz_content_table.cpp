@@ -56,13 +56,13 @@ void check_row(int type, int number) {
     }
     const u8* stored = file.data() + row.offset;
     if (arc_is_lzs(stored, row.size)) {
-        // Refused (no room for the header, a decoded size the block cannot give) or
-        // decoded in full, as the plain reference decoder decodes it.
+        // Refused (no room for the header, a stream that gives fewer bytes than the
+        // decoded size) or decoded in full, as the plain reference decoder decodes it.
         if ((entry == nullptr) != (got == 0)) std::abort();
         if (got != 0) {
             if (got != arc_lzs_decoded_size(stored) || got > arc_lzs_max_decoded_size(row.size)) std::abort();
             std::vector<u8> expected(got);
-            vt_lzs_decode_reference(expected.data(), stored, row.size);
+            if (vt_lzs_decode_reference(expected.data(), stored, row.size) != got) std::abort();
             if (std::memcmp(entry, expected.data(), got) != 0) std::abort();
         }
     } else {

@@ -50,7 +50,7 @@ u8* read_entry(PlatFile* file, u64 offset, u32 size) {
 enum class EntryDamage {
     none,
     lzs_header_cut,   // "LZS" without the decoded size after it
-    lzs_stream_short,  // the stream cannot produce the decoded size its header gives
+    lzs_stream_short,  // the stream gives fewer bytes than the decoded size its header gives
 };
 
 // What reading one source gave: the byte count (0: nothing), and what was
@@ -67,8 +67,9 @@ SourceResult deliver_entry(const u8* data, u32 size, void** buffer) {
         if (size < ARC_LZS_HEADER_SIZE) return {0, EntryDamage::lzs_header_cut, 0};
         u32 decoded = arc_lzs_decoded_size(data);
         if (decoded == 0) return {};  // an empty entry, as a file of 0 bytes is
-        // A size the block could never produce is damage: refuse it before allocating.
-        if (decoded > arc_lzs_max_decoded_size(size)) return {0, EntryDamage::lzs_stream_short, decoded};
+        // A stream that ends early would leave part of the content missing: refuse it
+        // before allocating, so that a caller's buffer stays as it was for the next source.
+        if (arc_lzs_output_size(data, size) < decoded) return {0, EntryDamage::lzs_stream_short, decoded};
         if (*buffer == nullptr) {
             *buffer = std::malloc(decoded);
             if (*buffer == nullptr) return {};
@@ -107,18 +108,35 @@ SourceResult read_loose_file(int type, int number, void** buffer) {
     return read_source(path, 0, -1, buffer);
 }
 
-// One line for a loose file that is there but damaged, so that what shows
-// instead (the archive's entry, or nothing) is not taken for the file's content.
-void say_damaged_loose_file(int type, int number, const SourceResult& loose, bool archive_used) {
+SourceResult read_pac_entry(int type, int number, void** buffer) {
+    const char* archive = nullptr;
+    const PacIndexEntry* entry = arc_find_pac_entry(type, number, &archive);
+    if (entry == nullptr) return {};
+    return read_source(archive, entry->offset, entry->size, buffer);
+}
+
+// One line for an entry that is there but damaged, so that what shows instead
+// (the archive's entry, or nothing) is not taken for its content. where names
+// the loose file or the archive's entry.
+void say_damaged_entry(const std::string& where, const SourceResult& damaged, const char* outcome) {
+    if (damaged.damage == EntryDamage::lzs_header_cut)
+        plat_printf("%s is damaged (its LZS header is cut short): %s\n", where.c_str(), outcome);
+    else
+        plat_printf("%s is damaged (its LZS data ends before %u bytes): %s\n", where.c_str(), damaged.declared, outcome);
+}
+
+std::string loose_file_name(int type, int number) {
     std::string path;
     arc_build_loose_path(type, number, path);
     for (char& c : path)
         if (c == '\\') c = '/';
-    const char* outcome = archive_used ? "the archive's entry is used" : "nothing is loaded";
-    if (loose.damage == EntryDamage::lzs_header_cut)
-        plat_printf("%s is damaged (its LZS header is cut short): %s\n", path.c_str(), outcome);
-    else
-        plat_printf("%s is damaged (its LZS data ends before %u bytes): %s\n", path.c_str(), loose.declared, outcome);
+    return path;
+}
+
+std::string archive_entry_name(int type, int number) {
+    const char* archive = nullptr;
+    arc_find_pac_entry(type, number, &archive);
+    return std::string(archive) + " entry " + arc_entry_name(type, number);
 }
 
 }  // namespace
@@ -154,21 +172,19 @@ const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archi
 
 u32 arc_read_loose_file(int type, int number, void** buffer) { return read_loose_file(type, number, buffer).count; }
 
-u32 arc_read_pac_entry(int type, int number, void** buffer) {
-    const char* archive = nullptr;
-    const PacIndexEntry* entry = arc_find_pac_entry(type, number, &archive);
-    if (entry == nullptr) return 0;
-    return read_source(archive, entry->offset, entry->size, buffer).count;
-}
+u32 arc_read_pac_entry(int type, int number, void** buffer) { return read_pac_entry(type, number, buffer).count; }
 
 void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer) {
     if (allocated_out != nullptr) *allocated_out = buffer == nullptr ? 1 : 0;
     // A source that fails leaves the buffer as it was, so the archive starts afresh.
     void* result = buffer;
     const SourceResult loose = read_loose_file(type, number, &result);
-    u32 count = loose.count;
-    if (count == 0) count = arc_read_pac_entry(type, number, &result);
-    if (loose.damage != EntryDamage::none) say_damaged_loose_file(type, number, loose, count != 0);
+    SourceResult archived;
+    if (loose.count == 0) archived = read_pac_entry(type, number, &result);
+    const u32 count = loose.count != 0 ? loose.count : archived.count;
+    const char* outcome = count != 0 ? "the archive's entry is used" : "nothing is loaded";
+    if (loose.damage != EntryDamage::none) say_damaged_entry(loose_file_name(type, number), loose, outcome);
+    if (archived.damage != EntryDamage::none) say_damaged_entry(archive_entry_name(type, number), archived, outcome);
     if (size_out != nullptr) *size_out = count;
     return result;
 }

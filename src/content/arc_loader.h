@@ -67,6 +67,10 @@ bool arc_is_lzs(const void* data, u32 size);
 u32 arc_lzs_decoded_size(const void* block);
 // The most bytes an LZS block of block_size bytes can decode to.
 u64 arc_lzs_max_decoded_size(u32 block_size);
+// The bytes an LZS block gives: what arc_lzs_decompress produces from it (at
+// most its decoded size), counted without writing any. Fewer than the decoded
+// size means the stream ends early. Never reads outside the block.
+u32 arc_lzs_output_size(const void* block, u32 block_size);
 // Decodes an LZS block (header included) into output, which must hold the decoded
 // size. Returns the bytes produced; when the stream ends early the rest of the
 // decoded size is zero-filled. Never reads outside the block.

@@ -66,6 +66,38 @@ u64 arc_lzs_max_decoded_size(u32 block_size) {
     return bound;
 }
 
+// Walks the stream as arc_lzs_decompress does, adding up what each token gives
+// without writing it: a literal gives one byte, a reference its length.
+u32 arc_lzs_output_size(const void* block, u32 block_size) {
+    if (block_size < ARC_LZS_HEADER_SIZE) return 0;
+    const u8* in = static_cast<const u8*>(block);
+    const u8* in_end = in + block_size;
+    in += ARC_LZS_HEADER_SIZE;
+    const u32 decoded = arc_lzs_decoded_size(block);
+    u64 given = 0;  // may pass the decoded size by part of a group
+    // Whole groups: all eight tokens are there, so each is counted without a check.
+    while (given < decoded && in_end - in >= static_cast<ptrdiff_t>(kGroupBytes)) {
+        u32 group = *in++;
+        for (int token = 0; token < 8; ++token, group >>= 1) {
+            const u32 literal = group & 1;
+            given += literal != 0 ? 1 : (in[1] & 0x0Fu) + kMinLength;
+            in += 2 - literal;
+        }
+    }
+    // The last groups, token by token: the stream ends where a flag byte has no
+    // token after it or a token's bytes run out.
+    while (given < decoded && in_end - in >= 2) {
+        u32 group = *in++;
+        for (int token = 0; token < 8 && given < decoded; ++token, group >>= 1) {
+            const u32 token_bytes = (group & 1) != 0 ? 1 : 2;
+            if (in_end - in < static_cast<ptrdiff_t>(token_bytes)) return static_cast<u32>(given);
+            given += token_bytes == 1 ? 1 : (in[1] & 0x0Fu) + kMinLength;
+            in += token_bytes;
+        }
+    }
+    return given < decoded ? static_cast<u32>(given) : decoded;
+}
+
 // The output buffer serves as the ring: the byte at ring position p is the output
 // byte written "distance" bytes back, or a space when that lies before the start.
 u32 arc_lzs_decompress(void* output, const void* block, u32 block_size) {

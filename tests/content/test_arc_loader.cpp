@@ -1,16 +1,26 @@
 // The content loader: loose files before archives, lookups, LZS entries, damaged entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "content/arc_loader.h"
 #include "content/arc_content_folder.h"
+#include "vt_anim.h"
+#include "vt_asm.h"
+#include "vt_demo_draw.h"
 #include "vt_lzs.h"
+#include "vt_ogg.h"
+#include "vt_picture.h"
 
 namespace {
 
@@ -156,18 +166,156 @@ TEST_F(ArcLoader, LooseLzsWithHighSizeByteDecodes) {
     EXPECT_EQ(got.text(), text);
 }
 
-TEST_F(ArcLoader, TruncatedLzsStreamIsZeroFilled) {
-    std::vector<u8> block = lzs(std::string(100, 'k'));
-    block.resize(block.size() - 1);  // loses the last token
-    write("data/TAK/TAK00001.BIN", block);
-    Loaded got;
-    load(RESOURCE_SCRIPT, 1, got);
-    ASSERT_EQ(got.size, 100u);
-    const std::string text = got.text();
-    EXPECT_EQ(text.substr(0, 4), "kkkk");
-    EXPECT_EQ(text.back(), '\0');
-    EXPECT_EQ(text.find_first_not_of('k'), text.find_last_of('k') + 1);
-    EXPECT_EQ(text.find_first_not_of('\0', text.find_last_of('k') + 1), std::string::npos);
+// Content as the game ships it, one of each type: a varied script (the demo's
+// chapter 1), a picture, sounds and animation data.
+struct Content {
+    const char* name;
+    int type;
+    int number;
+    std::vector<u8> bytes;
+};
+
+std::vector<u8> demo_script(int number) {
+    std::map<int, std::string> sources;
+    for (int n : {1, 11, 100, 200, 300}) {
+        char file[32];
+        std::snprintf(file, sizeof file, "/demo/scripts/%04d.vts", n);
+        std::ifstream in(std::string(VT_SOURCE_DIR) + file, std::ios::binary);
+        sources[n] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::map<int, std::vector<u8>> scripts;
+    std::string error;
+    EXPECT_TRUE(vt_assemble_scripts(sources, scripts, error)) << error;
+    return scripts[number];
+}
+
+std::vector<u8> picture() {
+    vt_tools::RgbaImage image = vt_tools::blank(320, 240);
+    vt_tools::vertical_gradient(image, 0, 0, 320, 240, {40, 90, 170, 255}, {250, 200, 120, 255});
+    vt_tools::disc(image, 230, 70, 30, {255, 250, 230, 255});
+    vt_tools::triangle(image, 0, 240, 120, 120, 260, 240, {30, 60, 50, 255});
+    return vt_tools::encode_tx(image, 4);
+}
+
+std::vector<u8> sound(double hz) {
+    return vt_ogg_encode(vt_melody({{hz, 120}, {0, 40}, {hz * 1.5, 160}}, 0.4, 1, 22050), 1, 22050);
+}
+
+std::vector<u8> animation() {
+    vt_tools::AnimFile anim;
+    anim.base = {0, 0, 0, 0, 64, 64};
+    for (int i = 0; i < 12; ++i) anim.tracks[i % 6].push_back({6 + i, {i, 2 * i, 64 * (i % 4), 64 * (i / 4), 64, 64}});
+    return vt_tools::encode_anim(anim);
+}
+
+const std::vector<Content>& contents() {
+    static const std::vector<Content> all = {
+        {"script", RESOURCE_SCRIPT, 100, demo_script(100)}, {"picture", RESOURCE_PICTURE, 1001, picture()},
+        {"music", RESOURCE_BGM, 3, sound(220)},            {"sound effect", RESOURCE_SE, 12, sound(880)},
+        {"voice", RESOURCE_VOICE, 101, sound(330)},         {"animation", RESOURCE_ANIM, 1001, animation()},
+    };
+    return all;
+}
+
+// Ways an LZS block comes to give fewer bytes than its header declares.
+struct Cut {
+    const char* name;
+    std::vector<u8> (*apply)(std::vector<u8> block);
+    u32 declared_more;  // how much its header declares beyond the content's size
+};
+
+const Cut kCuts[] = {
+    {"cut to half its stream",
+     [](std::vector<u8> block) {
+         block.resize(ARC_LZS_HEADER_SIZE + (block.size() - ARC_LZS_HEADER_SIZE) / 2);
+         return block;
+     },
+     0},
+    {"one byte short",
+     [](std::vector<u8> block) {
+         block.pop_back();
+         return block;
+     },
+     0},
+    {"header one byte larger than the stream gives",
+     [](std::vector<u8> block) {
+         const u32 declared = arc_lzs_decoded_size(block.data()) + 1;
+         std::memcpy(block.data() + 4, &declared, 4);
+         return block;
+     },
+     1},
+};
+
+std::string damage_line(const std::string& where, u32 declared, const char* outcome) {
+    return where + " is damaged (its LZS data ends before " + std::to_string(declared) + " bytes): " + outcome + "\n";
+}
+
+// A loose file whose stream gives less than its header declares is passed over
+// for the archive's good entry (or, for animation data, which has no archive,
+// gives nothing), with one line naming the file.
+TEST_F(ArcLoader, LooseFileCutShortGivesWayToTheArchive) {
+    for (const Content& content : contents()) {
+        for (const Cut& cut : kCuts) {
+            SCOPED_TRACE(std::string(content.name) + ", " + cut.name);
+            const bool archived = content.type != RESOURCE_ANIM;
+            pack(archived ? std::vector<PackEntry>{{content.type, content.number, content.bytes, true}}
+                          : std::vector<PackEntry>{});
+            arc_reset_content_table();
+            std::string loose_path;
+            ASSERT_TRUE(arc_build_loose_path(content.type, content.number, loose_path));
+            write(loose_path, cut.apply(vt_lzs_compress(content.bytes.data(), content.bytes.size())));
+            testing::internal::CaptureStdout();
+            Loaded got;
+            load(content.type, content.number, got);
+            std::replace(loose_path.begin(), loose_path.end(), '\\', '/');
+            const u32 declared = static_cast<u32>(content.bytes.size()) + cut.declared_more;
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      damage_line(loose_path, declared, archived ? "the archive's entry is used" : "nothing is loaded"));
+            if (archived) {
+                ASSERT_EQ(got.size, content.bytes.size());
+                EXPECT_TRUE(std::equal(content.bytes.begin(), content.bytes.end(), static_cast<const u8*>(got.data)));
+            } else {
+                EXPECT_EQ(got.data, nullptr);
+                EXPECT_EQ(got.size, 0u);
+            }
+        }
+    }
+}
+
+// An archive entry whose stream gives less than its header declares gives
+// nothing, with one line naming it, and leaves a caller's buffer as it was.
+TEST_F(ArcLoader, ArchiveEntryCutShortGivesNothing) {
+    for (const Content& content : contents()) {
+        if (content.type == RESOURCE_ANIM) continue;  // no archive
+        for (const Cut& cut : kCuts) {
+            SCOPED_TRACE(std::string(content.name) + ", " + cut.name);
+            const std::vector<u8> block = cut.apply(vt_lzs_compress(content.bytes.data(), content.bytes.size()));
+            pack({{content.type, content.number, block, false}});
+            arc_reset_content_table();
+            const u32 declared = arc_lzs_decoded_size(block.data());
+            const char* archive = nullptr;
+            ASSERT_NE(arc_find_pac_entry(content.type, content.number, &archive), nullptr);
+            const std::string line = damage_line(std::string(archive) + " entry " + arc_entry_name(content.type, content.number),
+                                                 declared, "nothing is loaded");
+
+            std::vector<u8> buffer(declared, 0x5A);
+            u32 size = 1;
+            s32 allocated = -1;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(arc_load_resource(content.type, content.number, &size, &allocated, buffer.data()), buffer.data());
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+            EXPECT_EQ(size, 0u);
+            EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), static_cast<std::ptrdiff_t>(declared))
+                << "the caller's buffer was written";
+
+            testing::internal::CaptureStdout();
+            Loaded got;
+            load(content.type, content.number, got);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+            EXPECT_EQ(got.data, nullptr);
+            EXPECT_EQ(got.size, 0u);
+        }
+    }
 }
 
 TEST_F(ArcLoader, ImpossibleDecodedSizeIsRefused) {
@@ -182,15 +330,16 @@ TEST_F(ArcLoader, ImpossibleDecodedSizeIsRefused) {
         EXPECT_EQ(got.data, nullptr) << number;
         EXPECT_EQ(got.size, 0u) << number;
     }
-    // One byte more than the block can produce is refused too; the bound itself is not.
+    // A size up to what the stream gives is taken; one byte more is refused, and
+    // so is the most a block of its length could ever give.
     std::vector<u8> tight = lzs(std::string(4000, 'k'));
     const u32 bound = static_cast<u32>(arc_lzs_max_decoded_size(static_cast<u32>(tight.size())));
-    for (u32 size : {bound, bound + 1}) {
+    for (u32 size : {3999u, 4000u, 4001u, bound}) {
         std::memcpy(tight.data() + 4, &size, 4);
         write("data/TAK/TAK00003.BIN", tight);
         Loaded got;
         load(RESOURCE_SCRIPT, 3, got);
-        EXPECT_EQ(got.size, size == bound ? bound : 0u);
+        EXPECT_EQ(got.size, size <= 4000 ? size : 0u) << size;
     }
 }
 

@@ -45,8 +45,10 @@ class LzsDecode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(LzsDecode, ProducesExpectedBytes) {
     const DecodeCase& c = GetParam();
     u32 produced = 0;
-    EXPECT_EQ(decode(lzs_block(c.decoded_size, c.stream), &produced), c.expected);
+    const std::vector<u8> block = lzs_block(c.decoded_size, c.stream);
+    EXPECT_EQ(decode(block, &produced), c.expected);
     EXPECT_EQ(produced, c.produced);
+    EXPECT_EQ(arc_lzs_output_size(block.data(), static_cast<u32>(block.size())), c.produced);
 }
 
 // Position 0xFDC = 4,060; the write position starts at 0xFEE.
@@ -86,6 +88,7 @@ TEST(LzsDecode, ReferenceToBytesWrittenAWholeRingAgo) {
 TEST(LzsDecode, BlockShorterThanHeaderProducesNothing) {
     const std::vector<u8> block = {'L', 'Z', 'S', 0, 5};
     u8 out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(arc_lzs_output_size(block.data(), static_cast<u32>(block.size())), 0u);
     EXPECT_EQ(arc_lzs_decompress(out, block.data(), static_cast<u32>(block.size())), 0u);
     EXPECT_EQ(out[0], 1);
 }
@@ -120,6 +123,7 @@ TEST(LzsBound, IsExactlyWhatTheDensestStreamProduces) {
         std::vector<u8> out(bound + 50);
         EXPECT_EQ(arc_lzs_decompress(out.data(), block.data(), static_cast<u32>(block.size())), bound)
             << "stream length " << length;
+        EXPECT_EQ(arc_lzs_output_size(block.data(), static_cast<u32>(block.size())), bound) << "stream length " << length;
     }
 }
 
@@ -186,6 +190,7 @@ TEST(LzsDecode, AgreesWithThePlainRingDecoderOnRandomStreams) {
         const u32 plain_produced = vt_lzs_decode_reference(plain.data(), block.data(), static_cast<u32>(block.size()));
         ASSERT_EQ(fast_produced, plain_produced);
         ASSERT_EQ(fast, plain);
+        ASSERT_EQ(arc_lzs_output_size(block.data(), static_cast<u32>(block.size())), plain_produced);
     }
 }
 
