@@ -54,13 +54,13 @@ TEST(HeadlessRunner, BadJournalLineIsReportedWithItsNumber) {
     ProcessResult r = run_process(runner() + " --journal " + shell_quote((dir / "j.txt").string()) + " " +
                                       shell_quote(dir.string()),
                                   true);
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, 2) << r.output;
     EXPECT_NE(r.output.find("journal line 2"), std::string::npos) << r.output;
 }
 
 TEST(HeadlessRunner, HelpPrintsTheUsageAndSucceeds) {
     ProcessResult r = run_process(runner() + " --help");
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(r.output.rfind("usage: veltrane_headless", 0), 0u) << r.output;
 }
 

@@ -272,9 +272,9 @@ TEST(RealWindowNoDisplay, PlayerSaysSoAndEndsWithOne) {
         kill(player, SIGKILL);
         wait_exit(player, std::chrono::seconds(5));
     }
-    EXPECT_EQ(code, std::optional<int>(1));
     std::ifstream in(folder / "player.log");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(code, std::optional<int>(1)) << log;
     EXPECT_NE(log.find("cannot open the display"), std::string::npos) << log;
     std::error_code ignored;
     fs::remove_all(folder, ignored);

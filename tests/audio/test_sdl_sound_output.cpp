@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "plat_file.h"
+#include "sdl/sdl_sound_device.h"
 #include "sdl/sdl_sound_output.h"
 #include "sound_test_support.h"
 
@@ -70,6 +71,62 @@ TEST(SdlSoundOutput, NoDeviceIsSaidInOneLineWithSdlsReason) {
     }
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// The device's create step, as the start-up takes it, with no device to be
+// had: it answers false with one line and SDL's reason (so the start-up shows
+// "Not Create DirectSound Object 1"), the steps after it answer false too, and
+// it holds nothing, for the start-up releases nothing after it: SDL's sound
+// left started on the disk driver would open the next case's device, and a
+// later create where a device can be had opens it.
+TEST(SdlSoundDevice, CreateWithNoDeviceAnswersFalseInOneLineAndHoldsNothing) {
+    const std::string folder = testing::TempDir() + "vt_sdl_device_" + std::to_string(::getpid());
+    struct Case {
+        const char* name;
+        const char* driver;
+        std::string file;      // the disk driver's output
+        std::string expected;  // in the line: what failed and SDL's words about it
+    } cases[] = {
+        {"a default device that cannot be had", "disk", folder + "/no_such_folder/out.raw",
+         "veltrane: no sound: cannot open the default sound device (SDL audio driver disk): "},
+        {"no driver SDL can start", "no-such-driver", folder + "/out.raw", "veltrane: no sound: cannot start SDL's sound: "},
+    };
+    std::filesystem::create_directories(folder);
+    PlatSoundFormat primary;  // what the start-up asks for: 44,100 Hz, 16-bit stereo
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        setenv("SDL_DISKAUDIOFILE", c.file.c_str(), 1);
+        testing::internal::CaptureStderr();
+        const bool created = sdl_sound_device_create();
+        PlatSoundCaps caps;
+        const bool caps_read = sdl_sound_device_caps(&caps);
+        const bool formatted = sdl_sound_device_set_format(primary);
+        const bool started = sdl_sound_device_start();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (created) sdl_sound_device_release();
+        EXPECT_FALSE(created);
+        EXPECT_FALSE(caps_read);
+        EXPECT_FALSE(formatted);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind(c.expected, 0), 0u) << said;
+        EXPECT_GT(said.size(), c.expected.size() + 1) << "SDL's reason is missing: " << said;
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (folder + "/out.raw").c_str(), 1);
+    testing::internal::CaptureStderr();
+    const bool created = sdl_sound_device_create();
+    PlatSoundCaps caps;
+    const bool ready = created && sdl_sound_device_caps(&caps) && sdl_sound_device_set_format(primary) &&
+                       sdl_sound_device_start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    sdl_sound_device_release();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(ready) << "a device to be had after the failures: " << said;
+    EXPECT_EQ(said.find("no sound"), std::string::npos) << said;
 }
 
 }  // namespace

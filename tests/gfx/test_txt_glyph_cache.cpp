@@ -382,7 +382,7 @@ TEST_F(GlyphCacheBuild, TwoPlayersBuildingAtOnceBothWriteTheWholeFile) {
             const BuildOutcome& outcome;
         } players[] = {{"the first player", first_outcome}, {"the second player", second}};
         for (const auto& p : players) {
-            EXPECT_TRUE(p.outcome.wrote) << p.who << " kept its glyphs in memory";
+            EXPECT_TRUE(p.outcome.wrote) << p.who << " kept its glyphs in memory; it said: " << p.outcome.said;
             EXPECT_EQ(p.outcome.said.find("could not be written"), std::string::npos) << p.who << " said: " << p.outcome.said;
         }
         EXPECT_TRUE(second_file == pages_) << "the second player's font.bin is not the whole cache";

@@ -22,8 +22,14 @@ bool video_ready();
 // set up its window, in case it installed a handler of its own).
 void watch_display();
 // The socket of the main window's connection to the X server, or -1 (no
-// window yet, or another window system): it hangs up when the server goes.
+// window, or another window system): it hangs up when the server goes. Taken
+// from SDL once on the window thread as the window is made (note_display_socket)
+// and forgotten as it goes, so that any thread may read it without calling
+// SDL: SDL keeps data of its own for each thread that calls it, and never frees
+// that of a thread it did not start.
 int display_socket();
+void note_display_socket();
+void forget_display_socket();
 
 // The main window and what draws into it (window thread only).
 struct Video {

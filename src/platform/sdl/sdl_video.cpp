@@ -16,6 +16,7 @@ namespace {
 std::atomic<bool> g_video_ready{false};
 bool g_video_failed = false;
 std::atomic<Uint32> g_wake_event{static_cast<Uint32>(-1)};
+std::atomic<int> g_display_socket{-1};  // the main window's, while it exists
 
 // Xlib would end the process with exit() after this returns, running the
 // destructors under threads that still work: the program ends here instead.
@@ -40,13 +41,19 @@ void watch_display() {
     if (g_video_ready.load()) XSetIOErrorHandler(on_io_error);
 }
 
-int display_socket() {
+int display_socket() { return g_display_socket.load(); }
+
+void note_display_socket() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (video().window == nullptr || SDL_GetWindowWMInfo(video().window, &info) != SDL_TRUE) return -1;
-    if (info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) return -1;
-    return ConnectionNumber(info.info.x11.display);
+    int socket = -1;
+    if (video().window != nullptr && SDL_GetWindowWMInfo(video().window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr)
+        socket = ConnectionNumber(info.info.x11.display);
+    g_display_socket = socket;
 }
+
+void forget_display_socket() { g_display_socket = -1; }
 
 // Allocated once and left to the process end, like everything threads reach.
 Video& video() {
@@ -100,6 +107,8 @@ bool ensure_video() {
     return true;
 }
 
+// The one SDL call other threads make: SDL's event queue takes events from
+// any thread, under its own lock, and keeps nothing of the calling thread.
 void wake_loop() {
     Uint32 type = g_wake_event.load();
     if (!g_video_ready.load() || type == static_cast<Uint32>(-1)) return;

@@ -21,6 +21,7 @@ bool plat_window_create(const char* title, int x, int y, int width, int height) 
     v.shown_once = false;
     v.active = false;
     sdl::watch_display();
+    sdl::note_display_socket();
     core::call_proc(PLAT_WM_CREATE, 0, 0);
     return true;
 }
@@ -30,6 +31,7 @@ void plat_window_destroy() {
     if (v.window == nullptr) return;
     core::call_proc(PLAT_WM_DESTROY, 0, 0);
     core::kill_all_timers();  // timers belong to the window
+    sdl::forget_display_socket();
     if (v.texture != nullptr) SDL_DestroyTexture(v.texture);
     if (v.renderer != nullptr) SDL_DestroyRenderer(v.renderer);
     SDL_DestroyWindow(v.window);
