@@ -116,13 +116,13 @@ TEST(InstanceLock, AClientThatSendsNothingDoesNotHoldTheQuit) {
                                           "VELTRANE_INSTANCE_DIR=" + lock_folder.string()};
     const fs::path log = folder / "player.log";
     const fs::path socket_path = lock_folder / kSocketName;
-    pid_t player = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), log.string());
-    ASSERT_GT(player, 0);
-    const bool listening = real_window::eventually([&] { return fs::exists(socket_path); }, std::chrono::seconds(30));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
     std::strcpy(address.sun_path, socket_path.c_str());
+    pid_t player = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), log.string());
+    ASSERT_GT(player, 0);
+    const bool listening = real_window::eventually([&] { return fs::exists(socket_path); }, std::chrono::seconds(30));
     const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const bool connected =
         listening && client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
