@@ -39,6 +39,28 @@ const std::string kSocketName = "Veltrane-" + kUid + ".sock";
 const std::string kOwnFolderName = "veltrane-" + kUid;
 constexpr uid_t kOtherUser = 65534;
 
+// A client connected to the socket at path, or -1 when none can be yet: the
+// socket's name appears a moment before it is listened on.
+int connect_to(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof address.sun_path) return -1;
+    std::strcpy(address.sun_path, path.c_str());
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return client;
+    if (client >= 0) close(client);
+    return -1;
+}
+
+// Whether the running copy listens on the socket at path (the connection made
+// to see it is closed at once, which the copy takes as no request).
+bool listens(const fs::path& path) {
+    const int client = connect_to(path);
+    if (client < 0) return false;
+    close(client);
+    return true;
+}
+
 // Waits for the player started as pid to end, expects code, and gives back
 // what it said (in log), shown too when the code is wrong. One that does not
 // end is killed, so no copy outlives the test.
@@ -54,12 +76,12 @@ std::string expect_exit_code(pid_t pid, const fs::path& log, int code) {
 }
 
 struct TwoStarts {
-    bool locked = false;      // the first copy's socket appeared
+    bool locked = false;      // the first copy listened on its socket
     std::string first_said;   // the first copy's output
     ProcessResult second;     // the second copy, started while the first ran
 };
 
-// Starts the player in game with env, waits for its socket at socket (made only
+// Starts the player in game with env, waits until it listens on its socket at socket (made only
 // once the lock is its own), starts a second copy alike, then ends the first,
 // which must end with 0.
 TwoStarts start_twice(const fs::path& folder, const fs::path& game, const std::vector<std::string>& env,
@@ -69,7 +91,7 @@ TwoStarts start_twice(const fs::path& folder, const fs::path& game, const std::v
     pid_t first = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), first_log.string());
     EXPECT_GT(first, 0);
     if (first <= 0) return run;
-    run.locked = real_window::eventually([&] { return fs::exists(socket); }, std::chrono::seconds(30));
+    run.locked = real_window::eventually([&] { return listens(socket); }, std::chrono::seconds(30));
     std::string second_command = "cd " + shell_quote(game.string()) + " && env";
     for (const std::string& entry : env) second_command += " " + shell_quote(entry);
     if (run.locked) run.second = run_process(second_command + " " + shell_quote(VT_PLAYER_EXE), true);
@@ -116,21 +138,16 @@ TEST(InstanceLock, AClientThatSendsNothingDoesNotHoldTheQuit) {
                                           "VELTRANE_INSTANCE_DIR=" + lock_folder.string()};
     const fs::path log = folder / "player.log";
     const fs::path socket_path = lock_folder / kSocketName;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_LT(socket_path.string().size(), sizeof(sockaddr_un::sun_path));
     pid_t player = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), log.string());
     ASSERT_GT(player, 0);
-    const bool listening = real_window::eventually([&] { return fs::exists(socket_path); }, std::chrono::seconds(30));
-    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected =
-        listening && client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    int client = -1;
+    const bool connected = real_window::eventually(
+        [&] { return (client = connect_to(socket_path)) >= 0; }, std::chrono::seconds(30));
     kill(player, SIGTERM);
     const std::string said = expect_exit_code(player, log, 0);
     if (client >= 0) close(client);
-    EXPECT_TRUE(listening) << "no socket at " << socket_path << ": " << said;
-    EXPECT_TRUE(connected) << said;
+    EXPECT_TRUE(connected) << "no socket to connect to at " << socket_path << ": " << said;
     fs::remove_all(folder);
 }
 
