@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,7 @@
 
 #include "support/real_window.h"
 #include "support/run_process.h"
+#include "support/set_up_missing.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -35,13 +39,49 @@ const std::string kSocketName = "Veltrane-" + kUid + ".sock";
 const std::string kOwnFolderName = "veltrane-" + kUid;
 constexpr uid_t kOtherUser = 65534;
 
+// A client connected to the socket at path, or -1 when none can be yet: the
+// socket's name appears a moment before it is listened on.
+int connect_to(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof address.sun_path) return -1;
+    std::strcpy(address.sun_path, path.c_str());
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return client;
+    if (client >= 0) close(client);
+    return -1;
+}
+
+// Whether the running copy listens on the socket at path (the connection made
+// to see it is closed at once, which the copy takes as no request).
+bool listens(const fs::path& path) {
+    const int client = connect_to(path);
+    if (client < 0) return false;
+    close(client);
+    return true;
+}
+
+// Waits for the player started as pid to end, expects code, and gives back
+// what it said (in log), shown too when the code is wrong. One that does not
+// end is killed, so no copy outlives the test.
+std::string expect_exit_code(pid_t pid, const fs::path& log, int code) {
+    const std::optional<int> ended = real_window::wait_exit(pid, std::chrono::seconds(20));
+    if (!ended) {
+        kill(pid, SIGKILL);
+        real_window::wait_exit(pid, std::chrono::seconds(20));
+    }
+    const std::string said = read_text(log);
+    EXPECT_EQ(ended, std::optional<int>(code)) << "the player said: " << said;
+    return said;
+}
+
 struct TwoStarts {
-    bool locked = false;      // the first copy's socket appeared
+    bool locked = false;      // the first copy listened on its socket
     std::string first_said;   // the first copy's output
     ProcessResult second;     // the second copy, started while the first ran
 };
 
-// Starts the player in game with env, waits for its socket at socket (made only
+// Starts the player in game with env, waits until it listens on its socket at socket (made only
 // once the lock is its own), starts a second copy alike, then ends the first,
 // which must end with 0.
 TwoStarts start_twice(const fs::path& folder, const fs::path& game, const std::vector<std::string>& env,
@@ -51,13 +91,12 @@ TwoStarts start_twice(const fs::path& folder, const fs::path& game, const std::v
     pid_t first = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), first_log.string());
     EXPECT_GT(first, 0);
     if (first <= 0) return run;
-    run.locked = real_window::eventually([&] { return fs::exists(socket); }, std::chrono::seconds(30));
+    run.locked = real_window::eventually([&] { return listens(socket); }, std::chrono::seconds(30));
     std::string second_command = "cd " + shell_quote(game.string()) + " && env";
     for (const std::string& entry : env) second_command += " " + shell_quote(entry);
     if (run.locked) run.second = run_process(second_command + " " + shell_quote(VT_PLAYER_EXE), true);
     kill(first, SIGTERM);
-    EXPECT_EQ(real_window::wait_exit(first, std::chrono::seconds(20)), std::optional<int>(0));
-    run.first_said = read_text(first_log);
+    run.first_said = expect_exit_code(first, first_log, 0);
     return run;
 }
 
@@ -82,6 +121,33 @@ TEST(InstanceLock, MissingLockFolderIsMadeAndTheLockHolds) {
     EXPECT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find(made, at + 1), std::string::npos) << said;
     EXPECT_EQ(second.output.find("lock folder"), std::string::npos) << "the second copy found it: " << second.output;
+    fs::remove_all(folder);
+}
+
+// A client of the user's own that connects to the running copy's socket and
+// sends nothing (the listener takes the connection at once, as it waits for
+// one) does not hold the program: SIGTERM still ends it with 0.
+TEST(InstanceLock, AClientThatSendsNothingDoesNotHoldTheQuit) {
+    const fs::path folder = fresh_temp_folder("vt_instance_quiet");
+    const fs::path lock_folder = folder / "locks";
+    const fs::path game = folder / "game";
+    fs::create_directories(lock_folder);
+    fs::create_directories(game);
+    ASSERT_EQ(chmod(lock_folder.c_str(), 0700), 0);
+    const std::vector<std::string> env = {"DISPLAY=", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                          "VELTRANE_INSTANCE_DIR=" + lock_folder.string()};
+    const fs::path log = folder / "player.log";
+    const fs::path socket_path = lock_folder / kSocketName;
+    ASSERT_LT(socket_path.string().size(), sizeof(sockaddr_un::sun_path));
+    pid_t player = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), log.string());
+    ASSERT_GT(player, 0);
+    int client = -1;
+    const bool connected = real_window::eventually(
+        [&] { return (client = connect_to(socket_path)) >= 0; }, std::chrono::seconds(30));
+    kill(player, SIGTERM);
+    const std::string said = expect_exit_code(player, log, 0);
+    if (client >= 0) close(client);
+    EXPECT_TRUE(connected) << "no socket to connect to at " << socket_path << ": " << said;
     fs::remove_all(folder);
 }
 
@@ -124,6 +190,7 @@ struct PlaceCase {
     std::function<void(Place&)> plant;
     bool in_own_folder;  // the lock goes to the user's folder inside the place, else to the next place
     std::string problem;  // the line's reason when the place is refused, {place} standing for its folder
+    bool needs_root = false;  // the plant is given to another user, which only root may do
 };
 
 // Starts the player twice with the place of c in folder and checks where the
@@ -186,9 +253,9 @@ TEST(InstanceLock, WhatOthersLeaveInTheLockPlaceNeverStopsOrMisleadsThePlayer) {
         {"a link at the lock's name in a private place", 0755,
          [](Place& p) { fs::create_symlink(p.outside / "pointed_at", p.folder / kLockName); }, false,
          "{place}/" + kLockName + " is a link"},
-        {"another user's lock file, held, in a shared place", 01777, plant_held_lock_of_another_user, true, ""},
+        {"another user's lock file, held, in a shared place", 01777, plant_held_lock_of_another_user, true, "", true},
         {"another user's lock file, held, in a private place", 0755, plant_held_lock_of_another_user, false,
-         "{place}/" + kLockName + " belongs to another user"},
+         "{place}/" + kLockName + " belongs to another user", true},
         {"a lock file with a second name", 0755,
          [](Place& p) {
              make_file(p.outside / "second_name", getuid(), 0600);
@@ -203,13 +270,13 @@ TEST(InstanceLock, WhatOthersLeaveInTheLockPlaceNeverStopsOrMisleadsThePlayer) {
              make_file(p.folder / kSocketName / "kept", kOtherUser, 0600);
              ASSERT_EQ(chown((p.folder / kSocketName).c_str(), kOtherUser, kOtherUser), 0);
          },
-         true, ""},
+         true, "", true},
         {"another user's folder at the own folder's name", 01777,
          [](Place& p) {
              make_folder_with_mode(p.folder / kOwnFolderName, 0700);
              ASSERT_EQ(chown((p.folder / kOwnFolderName).c_str(), kOtherUser, kOtherUser), 0);
          },
-         false, "{place}/" + kOwnFolderName + " belongs to another user"},
+         false, "{place}/" + kOwnFolderName + " belongs to another user", true},
         {"a link at the own folder's name", 0777,
          [](Place& p) {
              make_folder_with_mode(p.outside / "elsewhere", 0700);
@@ -221,11 +288,15 @@ TEST(InstanceLock, WhatOthersLeaveInTheLockPlaceNeverStopsOrMisleadsThePlayer) {
          "{place}/" + kOwnFolderName + " is open to other users"},
         {"a private place of another user", 0755,
          [](Place& p) { ASSERT_EQ(chown(p.folder.c_str(), kOtherUser, kOtherUser), 0); }, false,
-         "{place} belongs to another user"},
+         "{place} belongs to another user", true},
     };
     const fs::path root = fresh_temp_folder("vt_instance_plants");
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needs_root && geteuid() != 0) {
+            MARK_SKIPPED_OR_FAILED_UNDER_CI() << c.name << ": only root can give a plant to another user";
+            continue;
+        }
         expect_lock_taken(c, root / std::to_string(&c - cases));
     }
     fs::remove_all(root);
