@@ -49,6 +49,8 @@ void install_end_signals() {
 
 void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
+void ignore_broken_pipe_signal() { signal(SIGPIPE, SIG_IGN); }
+
 int end_signal_fd() { return g_end_fd.load(); }
 
 void end_for_lost_display(const char* what) {

@@ -9,6 +9,7 @@
 void plat_take_process_signals() {
     core::install_end_signals();
     core::ignore_file_size_signal();
+    core::ignore_broken_pipe_signal();
 }
 
 int plat_desktop_depth() {
