@@ -118,4 +118,19 @@ TEST_F(TextErrorPlaces, EachPlaceIsToldOnce) {
     }
 }
 
+// Each bad message remembers one place, so a loop over more bad messages than
+// half the table of told places still tells each of them once, however often
+// it comes round.
+TEST_F(TextErrorPlaces, ALoopOverManyBadMessagesTellsEachPlaceOnce) {
+    constexpr int kMessages = 300;
+    // Ctrl, pressed before the first message and held, passes every message.
+    std::string source = "wait 200\ntop:\n";
+    for (int id = 1; id <= kMessages; ++id) source += "msg " + std::to_string(id) + " " + kBad + "\n";
+    source += "jump @top\n";
+    const std::string printed = run_game(source, "2 key down LCONTROL\n", 7 * 2 * kMessages);
+    const std::vector<std::string> told = lines_starting(printed, "MojiCodeError: ");
+    EXPECT_EQ(static_cast<int>(told.size()), kMessages) << printed.substr(0, 4000);
+    EXPECT_EQ(std::set<std::string>(told.begin(), told.end()).size(), told.size()) << "a place told twice";
+}
+
 }  // namespace
