@@ -73,6 +73,8 @@ TEST_F(TextErrorPlaces, EachPlaceIsToldOnce) {
         {"a message rebuilt by three quick loads", {{1, two_messages}},
          key(5, "RETURN") + key(20, "HOME") + quick_load(90) + quick_load(190) + quick_load(290), 380,
          {{"the message at ", 2}, {"restored", 0}}, 1},
+        {"a name rebuilt by a quick load", {{1, "name " + kBad + "\nmsg 1 \"い\"\nmsg 2 \"う\"\n" + kRest}},
+         key(20, "HOME") + key(40, "RETURN") + quick_load(90), 170, {{"the name at ", 1}, {"restored", 0}}, 2},
         {"a list rebuilt by a quick load", {{1, choices({kBad, kBad})}}, key(10, "HOME") + quick_load(80), 170,
          {{"choice 1 of the list at ", 1}, {"choice 2 of the list at ", 1}}},
         {"a list scrolled to its end and back",
