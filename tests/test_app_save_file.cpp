@@ -141,8 +141,8 @@ TEST_F(SaveFileTest, FailedSaveKeepsThePreviousFileAndLastSlot) {
 }
 
 // A failed write says in its line what stood in its way: a folder in the
-// file's place, a file in the save folder's place, else a full disk or a
-// read-only folder. What was in the way is left as it was.
+// file's place, a file in the save folder's place, else the cause the write
+// met (here a read-only folder). What was in the way is left as it was.
 TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
     namespace fs = std::filesystem;
     struct Writer {
@@ -165,7 +165,7 @@ TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
     const Case cases[] = {
         {"a folder in the file's place", Block::folder_in_its_place, "it is a folder"},
         {"a file in the save folder's place", Block::file_in_the_save_folders_place, "save is a file, not a folder"},
-        {"a read-only save folder", Block::read_only_save_folder, "a full disk or a read-only folder"},
+        {"a read-only save folder", Block::read_only_save_folder, "a read-only folder"},
     };
     const std::vector<u8> not_a_folder = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'};
     for (const Writer& w : writers)

@@ -221,8 +221,8 @@ TEST_F(SystemFileTest, AWriteIntoAReadOnlyFolderSaysSoInALine) {
         printed = testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(printed, "save/save00.bin cannot be written (a full disk or a read-only folder): the settings and read "
-                       "marks are not saved\n");
+    EXPECT_EQ(printed, "save/save00.bin cannot be written (a read-only folder): the settings and read marks are not "
+                       "saved\n");
     EXPECT_FALSE(std::filesystem::exists(save_file(0)));
 }
 

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,7 +157,13 @@ int full_disk_child(const Writer& w, const fs::path& mount_point, const fs::path
     }
     std::fclose(filler);
     w.change(2);
-    if (w.write()) return 4;
+    testing::internal::CaptureStdout();
+    const bool wrote = w.write();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (wrote) return 4;
+    // The save folder's writers say why in their line; font.bin has a line of its own.
+    if (std::string(w.folder) == "save" && printed.find("cannot be written (a full disk): ") == std::string::npos)
+        return 7;
     std::vector<u8> now;
     if (!plat_read_all(file.string(), now) || now != previous) return 5;
     for (const auto& entry : fs::directory_iterator(mount_point))
@@ -181,7 +189,8 @@ TEST_F(IoFaults, FullDiskKeepsThePreviousFile) {
         plat_set_game_folder(folder_.string());
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1-3 set-up, 4 reported success, 5 previous file changed, 6 temp left";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1-3 set-up, 4 reported success, 5 previous file changed, 6 temp left, "
+                                          "7 the line names another cause";
     }
 }
 
@@ -236,10 +245,15 @@ pid_t ended_process() {
     return child;
 }
 
+// Makes path look unchanged for two hours, as a file left by a writer killed that long ago.
+void age_two_hours(const fs::path& path) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
+}
+
 // Each writer writes under a temporary name of its own: what others left
 // beside the file does not stop it. Of the temporary files of the same name,
-// those of writers that are gone are removed, those of a writer still running
-// stay, and files of other names stay.
+// those left long ago by writers that are gone are removed, those of a writer
+// still running stay, and files of other names stay.
 TEST_F(IoFaults, TemporaryFilesOfOtherWritersNeitherStopAWriteNorStayForGood) {
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
@@ -252,6 +266,7 @@ TEST_F(IoFaults, TemporaryFilesOfOtherWritersNeitherStopAWriteNorStayForGood) {
         const fs::path other = base + ".notes.tmp";
         fs::create_directories(shared_name / "inside");
         for (const fs::path& p : {ended, running, other}) write_bytes(p, {'l', 'e', 'f', 't'});
+        age_two_hours(ended);
         w.change(4);
         EXPECT_TRUE(w.write()) << "a file left by another writer stopped the write";
         EXPECT_EQ(fs::file_size(file), w.bytes);
@@ -260,6 +275,123 @@ TEST_F(IoFaults, TemporaryFilesOfOtherWritersNeitherStopAWriteNorStayForGood) {
         EXPECT_TRUE(fs::exists(other));
         EXPECT_TRUE(fs::is_directory(shared_name / "inside"));
         for (const fs::path& p : {shared_name, running, other}) fs::remove_all(p);
+    }
+}
+
+// A run killed while writing leaves its temporary file behind. In a pid
+// namespace every run has the same pid, so what earlier runs left carries this
+// process's id and the very numbers it is about to use. However many stand
+// there, the write takes a name of its own; the old ones are cleared, and the
+// fresh ones stay, since a player of the same pid in another namespace sharing
+// the folder may be writing them.
+TEST_F(IoFaults, LeftoversCarryingThisProcessIdStopNoWrite) {
+    constexpr int kLeftovers = 150;
+    struct Case {
+        const char* what;
+        bool old;
+    };
+    const Case cases[] = {{"left just now", false}, {"left two hours ago", true}};
+    for (const Writer& w : writers())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.what);
+            fs::create_directories(folder_ / w.folder);
+            fs::remove(folder_ / w.file);  // font.bin is written only when it is missing
+            const std::string prefix = (folder_ / w.file).string() + "." + std::to_string(::getpid()) + ".";
+            std::vector<fs::path> leftovers;
+            for (int n = 0; n < kLeftovers; ++n) {
+                leftovers.push_back(prefix + std::to_string(n) + ".tmp");
+                write_bytes(leftovers.back(), {'l', 'e', 'f', 't'});
+                if (c.old) age_two_hours(leftovers.back());
+            }
+            w.change(5);
+            testing::internal::CaptureStdout();
+            const bool wrote = w.write();
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(wrote) << "the leftovers stopped the write: " << printed;
+            EXPECT_EQ(fs::exists(folder_ / w.file) ? fs::file_size(folder_ / w.file) : 0, w.bytes);
+            int standing = 0;
+            for (const fs::path& p : leftovers) standing += fs::exists(p) ? 1 : 0;
+            EXPECT_EQ(standing, c.old ? 0 : kLeftovers);
+            for (const fs::path& p : leftovers) fs::remove(p);
+        }
+}
+
+// A fresh temporary file of the same name is never removed, whichever pid it
+// carries: a number gone here or this process's own may be a live writer's in
+// another pid namespace or on another machine sharing the folder, and a running
+// one's may be writing now. Once a file has not changed for an hour no live
+// write owns it, and it is removed whoever's pid it carries.
+TEST_F(IoFaults, AFreshTemporaryFileIsNeverTakenFromItsWriter) {
+    struct Pid {
+        const char* whose;
+        pid_t pid;
+    };
+    const Pid pids[] = {{"this process", ::getpid()}, {"an ended process", ended_process()},
+                        {"a running process", ::getppid()}};
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        fs::create_directories(folder_ / w.folder);
+        fs::remove(folder_ / w.file);  // font.bin is written only when it is missing
+        const std::string base = (folder_ / w.file).string();
+        std::vector<std::pair<fs::path, bool>> temps;  // and whether it was aged
+        for (const Pid& p : pids)
+            for (bool old : {false, true}) {
+                temps.emplace_back(base + "." + std::to_string(p.pid) + "." + (old ? "8001" : "8000") + ".tmp", old);
+                write_bytes(temps.back().first, {'l', 'i', 'v', 'e'});
+                if (old) age_two_hours(temps.back().first);
+            }
+        w.change(6);
+        EXPECT_TRUE(w.write());
+        for (const auto& [path, old] : temps) {
+            EXPECT_EQ(fs::exists(path), !old) << path << (old ? " stayed, two hours old" : " was removed, fresh");
+            fs::remove(path);
+        }
+    }
+}
+
+// A failed write says in its line the cause it met, not a guess.
+TEST_F(IoFaults, AFailedWriteNamesTheCauseItMet) {
+    struct Line {
+        const char* name;  // of the writer in writers()
+        const char* file;
+        const char* consequence;
+    };
+    const Line lines[] = {{"save slot", "save/save01.bin", "the game is not saved"},
+                          {"system file", "save/save00.bin", "the settings and read marks are not saved"}};
+    enum class Fault { read_only_folder, file_size_limit };
+    struct Case {
+        const char* what;
+        Fault fault;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a read-only save folder", Fault::read_only_folder, "a read-only folder"},
+        {"a file-size limit below the file's size", Fault::file_size_limit, "the file-size limit"},
+    };
+    for (const Line& line : lines) {
+        const Writer* w = nullptr;
+        for (const Writer& candidate : writers())
+            if (std::string(candidate.name) == line.name) w = &candidate;
+        ASSERT_NE(w, nullptr) << line.name;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(line.name) + ", " + c.what);
+            const std::vector<u8> previous = write_previous(*w);
+            w->change(7);
+            std::string printed;
+            bool wrote;
+            {
+                std::unique_ptr<ReadOnlyFolder> read_only;
+                std::unique_ptr<FileSizeLimit> limit;
+                if (c.fault == Fault::read_only_folder) read_only = std::make_unique<ReadOnlyFolder>(folder_ / "save");
+                if (c.fault == Fault::file_size_limit) limit = std::make_unique<FileSizeLimit>(w->bytes / 2);
+                testing::internal::CaptureStdout();
+                wrote = w->write();
+                printed = testing::internal::GetCapturedStdout();
+            }
+            EXPECT_FALSE(wrote);
+            EXPECT_EQ(printed, std::string(line.file) + " cannot be written (" + c.cause + "): " + line.consequence + "\n");
+            expect_previous_kept(*w, previous);
+        }
     }
 }
 

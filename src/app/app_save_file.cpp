@@ -46,8 +46,8 @@ int app_build_save_path(char* path, int capacity, int file_number) {
     return 0;
 }
 
-void app_say_save_file_unwritten(const char* path, int file_number, const char* consequence) {
-    const char* cause = "a full disk or a read-only folder";
+void app_say_save_file_unwritten(const char* path, int file_number, int error, const char* consequence) {
+    const char* cause = plat_write_error_words(error);
     switch (plat_write_block(path)) {
         case PlatWriteBlock::path_is_folder: cause = "it is a folder"; break;
         case PlatWriteBlock::folder_is_file: cause = "save is a file, not a folder"; break;
@@ -73,8 +73,9 @@ int app_write_save_slot(int slot) {
     char path[kSavePathCapacity];
     if (app_build_save_path(path, sizeof path, slot + 1) != 0) return -1;
     // Written beside the old file and renamed over it: a failed save leaves the slot as it was.
-    if (!plat_write_file_atomic(path, &g_save_record, sizeof g_save_record)) {
-        app_say_save_file_unwritten(path, slot + 1, "the game is not saved");
+    int error = 0;
+    if (!plat_write_file_atomic(path, &g_save_record, sizeof g_save_record, &error)) {
+        app_say_save_file_unwritten(path, slot + 1, error, "the game is not saved");
         return -1;
     }
     g_config_record.last_save_slot = slot;

@@ -33,8 +33,9 @@ int app_build_save_path(char* path, int capacity, int file_number);
 
 // Says in one line that file file_number of the save folder (at path) could not
 // be written, naming what stood in its way (a folder in its place, a file in the
-// save folder's), else a full disk or a read-only folder, and what follows.
-void app_say_save_file_unwritten(const char* path, int file_number, const char* consequence);
+// save folder's), else the cause the write met (error, an errno value: a full
+// disk, a read-only folder, ...), and what follows.
+void app_say_save_file_unwritten(const char* path, int file_number, int error, const char* consequence);
 
 // Stamps the local time into g_game_state, writes the slot with the last history
 // line as preview and records it as the last save slot. 0 on success, -1 on

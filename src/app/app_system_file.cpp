@@ -113,8 +113,9 @@ int app_write_system_file() {
     u8 bytes[kSystemFileBytes];
     std::memcpy(bytes, &g_config_record, sizeof(ConfigRecord));
     std::memcpy(bytes + sizeof(ConfigRecord), &g_system_record, sizeof(SystemRecord));
-    if (plat_write_file_atomic(path, bytes, sizeof bytes)) return 0;
-    app_say_save_file_unwritten(path, kSystemFileNumber, "the settings and read marks are not saved");
+    int error = 0;
+    if (plat_write_file_atomic(path, bytes, sizeof bytes, &error)) return 0;
+    app_say_save_file_unwritten(path, kSystemFileNumber, error, "the settings and read marks are not saved");
     return -1;
 }
 

@@ -21,6 +21,10 @@ int g_first_bad = -1;
 // --- per run: the places reported, one entry per place and kind of report ---
 struct Reported {
     TextPlace place;
+    // The same text as a load may bring it back (the restored page, the listed
+    // choice); unplaced when none. Kept in the place's own entry, so a place
+    // takes one entry however it is reached.
+    TextPlace also;
     char kind;  // 'm' bad bytes, 'r' a choice longer than its row
 };
 // Far more bad places than one scene shows; when the table is full the oldest
@@ -39,13 +43,21 @@ TextPlace key_of(const TextPlace& place, const char* text, int length) {
 }
 
 bool remembered(const TextPlace& key, char kind) {
-    for (int i = 0; i < g_reported_count; ++i)
-        if (g_reported[i].kind == kind && g_reported[i].place == key) return true;
+    for (int i = 0; i < g_reported_count; ++i) {
+        const Reported& r = g_reported[i];
+        if (r.kind == kind && (r.place == key || (r.also.owner != TEXT_UNPLACED && r.also == key))) return true;
+    }
     return false;
 }
 
+Reported* entry_of(const TextPlace& place, char kind) {
+    for (int i = 0; i < g_reported_count; ++i)
+        if (g_reported[i].kind == kind && g_reported[i].place == place) return &g_reported[i];
+    return nullptr;
+}
+
 void remember(const TextPlace& key, char kind) {
-    g_reported[g_reported_next] = Reported{key, kind};
+    g_reported[g_reported_next] = Reported{key, TextPlace{}, kind};
     g_reported_next = (g_reported_next + 1) % kReportedPlaces;
     if (g_reported_count < kReportedPlaces) ++g_reported_count;
 }
@@ -77,8 +89,12 @@ bool txt_first_report(const TextPlace& place, const char* text, int length, char
 
 void txt_link_text_places(const TextPlace& place, const TextPlace& also) {
     if (place.owner == TEXT_UNPLACED || also.owner == TEXT_UNPLACED) return;
-    for (char kind : kReportKinds)
-        if (remembered(place, kind) && !remembered(also, kind)) remember(also, kind);
+    // A place reached as a second `also` (a name before another message id)
+    // keeps the latest: that is the page a load of the newest save brings back.
+    for (char kind : kReportKinds) {
+        Reported* entry = entry_of(place, kind);
+        if (entry != nullptr && !remembered(also, kind)) entry->also = also;
+    }
 }
 
 void txt_forget_reported_texts() {

@@ -38,7 +38,8 @@ const char* txt_text_owner();
 // not reported again. An unplaced text is recognised by its bytes.
 bool txt_first_report(const TextPlace& place, const char* text, int length, char kind);
 // The same text is also reached as `also` (a restored page, a listed choice):
-// what has been reported for `place` counts as reported for `also`.
+// what has been reported for `place` counts as reported for `also`. The place
+// keeps one `also` (the latest) in its own entry of the table of told places.
 void txt_link_text_places(const TextPlace& place, const TextPlace& also);
 // Forgets every place reported; at the start of a run.
 void txt_forget_reported_texts();

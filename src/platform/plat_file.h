@@ -51,8 +51,15 @@ bool plat_write_all(const std::string& path, const void* data, size_t count);
 // the writer's own (NAME.PID.N.tmp, created exclusively), so two writers of one
 // file, in two processes or two threads, never write into each other's file:
 // each renames a whole file into place and the last rename stands. Temporary
-// files of the same name left by writers that are gone are removed first.
-bool plat_write_file_atomic(const std::string& path, const void* data, size_t count);
+// files of the same name that have not changed for an hour, left by writers
+// that were killed, are removed first; younger ones may be a live write of
+// another process and stay, and however many stand there the write takes a
+// name of its own. On failure, error (when given) holds the errno of the step
+// that failed.
+bool plat_write_file_atomic(const std::string& path, const void* data, size_t count, int* error = nullptr);
+// Why a write failed with error (an errno value), in a few words for a line:
+// "a full disk", "a read-only folder", ...
+const char* plat_write_error_words(int error);
 
 // What stands where a file is to be written, for the line that says why the
 // write failed: the file's own place holds a folder, or the folder it goes

@@ -73,6 +73,8 @@ TEST_F(TextErrorPlaces, EachPlaceIsToldOnce) {
         {"a message rebuilt by three quick loads", {{1, two_messages}},
          key(5, "RETURN") + key(20, "HOME") + quick_load(90) + quick_load(190) + quick_load(290), 380,
          {{"the message at ", 2}, {"restored", 0}}, 1},
+        {"a name rebuilt by a quick load", {{1, "name " + kBad + "\nmsg 1 \"い\"\nmsg 2 \"う\"\n" + kRest}},
+         key(20, "HOME") + key(40, "RETURN") + quick_load(90), 170, {{"the name at ", 1}, {"restored", 0}}, 2},
         {"a list rebuilt by a quick load", {{1, choices({kBad, kBad})}}, key(10, "HOME") + quick_load(80), 170,
          {{"choice 1 of the list at ", 1}, {"choice 2 of the list at ", 1}}},
         {"a list scrolled to its end and back",
@@ -116,6 +118,21 @@ TEST_F(TextErrorPlaces, EachPlaceIsToldOnce) {
             EXPECT_EQ(g_history_count, c.history_after) << "the game was loaded\n" << printed;
         }
     }
+}
+
+// Each bad message remembers one place, so a loop over more bad messages than
+// half the table of told places still tells each of them once, however often
+// it comes round.
+TEST_F(TextErrorPlaces, ALoopOverManyBadMessagesTellsEachPlaceOnce) {
+    constexpr int kMessages = 300;
+    // Ctrl, pressed before the first message and held, passes every message.
+    std::string source = "wait 200\ntop:\n";
+    for (int id = 1; id <= kMessages; ++id) source += "msg " + std::to_string(id) + " " + kBad + "\n";
+    source += "jump @top\n";
+    const std::string printed = run_game(source, "2 key down LCONTROL\n", 7 * 2 * kMessages);
+    const std::vector<std::string> told = lines_starting(printed, "MojiCodeError: ");
+    EXPECT_EQ(static_cast<int>(told.size()), kMessages) << printed.substr(0, 4000);
+    EXPECT_EQ(std::set<std::string>(told.begin(), told.end()).size(), told.size()) << "a place told twice";
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST_F(SaveScreen, ASaveIntoAReadOnlyFolderSaysSoAndShowsItsMessage) {
         ui_run_save_load_screen(0);
         printed = testing::internal::GetCapturedStdout();
     }
-    EXPECT_EQ(printed, "save/save01.bin cannot be written (a full disk or a read-only folder): the game is not saved\n");
+    EXPECT_EQ(printed, "save/save01.bin cannot be written (a read-only folder): the game is not saved\n");
     EXPECT_FALSE(std::filesystem::exists(save_file(1)));
     const PushedQuad* box = nullptr;
     for (const PushedQuad& q : pushed_quads())

@@ -3,16 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 struct PlatFile {
@@ -203,83 +199,6 @@ bool plat_write_all(const std::string& path, const void* data, size_t count) {
     ok = (::fsync(file->fd) == 0) && ok;
     plat_file_close(file);
     return ok;
-}
-
-namespace {
-
-constexpr char kTempSuffix[] = ".tmp";
-constexpr size_t kTempSuffixLength = sizeof kTempSuffix - 1;
-constexpr int kTempNameTries = 100;
-
-// Numbers the temporary files of this process, so two threads never share one.
-std::atomic<unsigned> g_temp_sequence{0};
-
-bool all_digits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// The process id in name when it is a temporary name of base ("base.PID.N.tmp"), else 0.
-long temp_writer(const std::string& name, const std::string& base) {
-    const size_t start = base.size() + 1;
-    if (name.size() <= start + kTempSuffixLength || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.' ||
-        name.compare(name.size() - kTempSuffixLength, kTempSuffixLength, kTempSuffix) != 0)
-        return 0;
-    const std::string middle = name.substr(start, name.size() - kTempSuffixLength - start);
-    const size_t dot = middle.find('.');
-    if (dot == std::string::npos || dot > 9 || !all_digits(middle.substr(0, dot)) || !all_digits(middle.substr(dot + 1)))
-        return 0;
-    return std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
-}
-
-bool process_gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
-
-// A writer killed between creating its temporary file and renaming it leaves
-// the file behind; the next write of the same file removes it.
-void remove_stale_temps(const std::string& host) {
-    const size_t slash = host.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-    const std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return;
-    std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(dir)) {
-        const long pid = temp_writer(entry->d_name, base);
-        if (pid > 0 && process_gone(pid)) stale.push_back(folder + "/" + entry->d_name);
-    }
-    ::closedir(dir);
-    for (const std::string& path : stale) ::unlink(path.c_str());
-}
-
-// Creates a temporary file beside host that no other writer has; its name goes to temp.
-int create_own_temp(const std::string& host, std::string& temp) {
-    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-        temp = host + "." + std::to_string(::getpid()) + "." + std::to_string(g_temp_sequence++) + kTempSuffix;
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-}  // namespace
-
-bool plat_write_file_atomic(const std::string& path, const void* data, size_t count) {
-    const std::string host = plat_resolve_path(path);
-    remove_stale_temps(host);
-    std::string temp;
-    const int fd = create_own_temp(host, temp);
-    if (fd < 0) return false;
-    PlatFile file{fd};
-    bool ok = plat_file_write(&file, data, count);
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), host.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 PlatWriteBlock plat_write_block(const std::string& path) {
