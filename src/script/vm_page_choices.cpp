@@ -32,7 +32,7 @@ bool ends_the_page(u8 opcode) { return opcode == kOpcodeFsBegin || opcode == kOp
 int count_choice_adds(const u8* code, u32 size, u32 from, u32 until) {
     int count = 0;
     for (u32 at = from; at < until;) {
-        const u32 next = vm_unit_end(code, size, at);
+        const u32 next = vm_unit_end_read_by(code, size, at, VmTextReader::page);
         if (next <= at) break;
         if (code[at] == TOKEN_COMMAND) {
             if (ends_the_page(code[at + 1])) break;
