@@ -266,8 +266,9 @@ u32 read_label(u16 script_no, u32 at) {
 
 // Records of states the demo reaches but saves nowhere, built on one the game
 // wrote (`open_list`, a snapshot with its choice list open): a call stack, on
-// the chapter card that chapter 1 calls, whose return the story reaches soon;
-// a full-screen page inside that call; a page with the list open. Each with
+// the chapter card that chapter 1 calls, whose return the story reaches soon
+// (and that record with no call kept: the return stops the story, a stop the
+// check cannot foresee); a full-screen page inside that call; a page with the list open. Each with
 // near misses in the fields the check judges for it.
 void put_stack_and_page_records(const GameState& open_list) {
     constexpr u8 kOpcodeCall = 7, kOpcodeWaitClick = 70;
@@ -295,6 +296,9 @@ void put_stack_and_page_records(const GameState& open_list) {
     GameState off_return = in_call;
     off_return.call_pc[0] = call + 4;
     put_record("stack_off_return_point", off_return);
+    GameState no_call = in_call;
+    no_call.call_depth = 0;  // loads; the card's return then finds no call and the story stops
+    put_record("stack_return_without_call", no_call);
 
     GameState page_in_call = in_call;
     on_a_page(page_in_call, kCardScript, 1, 0);
@@ -308,6 +312,9 @@ void put_stack_and_page_records(const GameState& open_list) {
     put_record("page_open_list", page_list);
     page_list.pad_3599 = 0xFF;  // a variable's byte: the page's count is not there
     put_record("page_open_list_var1058", page_list);
+    page_list.pad_3599 = 0;  // no count kept at all: the page adds none, the list stays
+    page_list.slot_filter[31] = 0;
+    put_record("page_open_list_nothing_kept", page_list);
 }
 
 // The demo played on the headless backend as a player would: New game, a click

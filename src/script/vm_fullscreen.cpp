@@ -12,6 +12,7 @@
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "script/vm_message.h"
+#include "script/vm_page_choices.h"
 #include "ui/ui_history.h"
 
 // Per page (and the wait that ends it).
@@ -47,7 +48,9 @@ bool message_read() {
 // belongs to no picture slot. Games saved before the count moved there hold 0
 // in entry 31 and the page's count in byte 3599 (game variable 1058's high
 // byte), which the program that wrote them restored whenever it was not above
-// the list's count; such a game is restored the same way.
+// the list's count; such a game is restored the same way. A 0 there too is
+// the byte's own padding as often as a count: the page's own choices are then
+// counted from its script, and the choices listed before them are kept.
 constexpr int kPageChoiceEntry = 31;
 static_assert(kPageChoiceEntry >= kPictureSlotCount &&
               kPageChoiceEntry < static_cast<int>(sizeof(GameState::slot_filter)));
@@ -56,6 +59,18 @@ u16 page_script(const GameState& state) {
     u16 script = 0;
     std::memcpy(&script, state.pad_706, sizeof script);
     return script;
+}
+
+// The list's count when the page began, as the record keeps it or as its
+// script shows it.
+int page_start_choices(const GameState& state) {
+    const u8 kept = state.slot_filter[kPageChoiceEntry];
+    if (kept != 0) return kept - 1;
+    if (state.pad_3599 != 0) return state.pad_3599;
+    const bool script_kept = page_script(state) != 0;
+    const u16 script = script_kept ? page_script(state) : state.script_no;
+    const u16 depth = script_kept ? state.pad_703 : state.call_depth;
+    return std::max(0, state.choice_count - vm_page_own_choices(state, script, depth));
 }
 
 }  // namespace
@@ -71,8 +86,7 @@ void vm_fs_resume_state(GameState& state) {
     if (state.fs_mode != 1) return;
     // The page is laid out again from its start, and its choice-add commands
     // with it: the list goes back to what it held when the page began.
-    const u8 kept = state.slot_filter[kPageChoiceEntry];
-    const int page_choices = kept != 0 ? kept - 1 : state.pad_3599;
+    const int page_choices = page_start_choices(state);
     if (page_choices <= state.choice_count) state.choice_count = static_cast<u8>(page_choices);
     if (page_script(state) == 0) return;
     state.script_no = page_script(state);

@@ -311,23 +311,29 @@ TEST_F(FullScreen, APageThatWritesVariable1058LoadsBackWithItsChoices) {
 
 // A page waiting with its choice list open, quick saved and quick loaded: the
 // page is laid out again from its start, its choice-add commands with it, and
-// the list it opens holds each choice once (はい / いいえ, not twice over). Also
-// for a record written before the page's count moved to slot_filter entry 31
-// (0 there, the count at the page's start in byte 3599), restored as the
-// program that wrote it did.
+// the list it opens holds each choice once (はい / いいえ, not twice over, and
+// none lost). Also for records written before the page's count moved to
+// slot_filter entry 31 (0 there): one with the count at the page's start in
+// byte 3599 is restored as the program that wrote it did; one with 0 there
+// too, which is only the byte's padding, has the page's own choices counted
+// from its script.
 TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
     const std::string own = "fs_begin\nchoice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nchoice\n";
     const std::string before = "choice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nfs_begin\nmsg 1 \"あ\"\nchoice\n";
     const std::string one_each = "choice_add @x, \"はい\"\nfs_begin\nchoice_add @y, \"いいえ\"\nchoice\n";
+    enum class Kept { in_entry_31, in_byte_3599, nothing };
     const struct {
         const char* what;
         std::string page;
-        bool old_rule;  // saved before the count moved: 0 in entry 31, the count in byte 3599
+        Kept kept;
     } cases[] = {
-        {"the page adds both", own, false},
-        {"the page adds both, saved by the old rule: 0 in byte 3599", own, true},
-        {"both added before the page, saved by the old rule: 2 in byte 3599", before, true},
-        {"one added before the page and one on it, saved by the old rule: 1 in byte 3599", one_each, true},
+        {"the page adds both", own, Kept::in_entry_31},
+        {"the page adds both, nothing kept: 0 in entry 31 and in byte 3599", own, Kept::nothing},
+        {"both added before the page, saved by the old rule: 2 in byte 3599", before, Kept::in_byte_3599},
+        {"one added before the page and one on it, saved by the old rule: 1 in byte 3599", one_each,
+         Kept::in_byte_3599},
+        {"both added before the page, nothing kept", before, Kept::nothing},
+        {"one added before the page and one on it, nothing kept", one_each, Kept::nothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,8 +345,9 @@ TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
         ASSERT_EQ(g_quick_slot.fs_mode, 1);
         ASSERT_EQ(g_quick_slot.choice_menu_open, 1);
         ASSERT_EQ(g_quick_slot.choice_count, 2);
-        if (c.old_rule) {
-            g_quick_slot.pad_3599 = static_cast<u8>(g_quick_slot.slot_filter[31] - 1);
+        ASSERT_EQ(g_quick_slot.pad_3599, 0);
+        if (c.kept != Kept::in_entry_31) {
+            if (c.kept == Kept::in_byte_3599) g_quick_slot.pad_3599 = static_cast<u8>(g_quick_slot.slot_filter[31] - 1);
             g_quick_slot.slot_filter[31] = 0;
         }
 

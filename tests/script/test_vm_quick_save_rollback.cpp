@@ -158,15 +158,6 @@ const BadRecord kBadRecords[] = {
          kept_page_choices(s) = 1;
      },
      "choice count"},
-    {"page saved before the count moved resumes on its choice with 0 in byte 3599",
-     [](GameState& s) {
-         on_a_page(s, kCallerScript, 3);
-         s.restore_pc = kCallerChoice;
-         s.choice_target[0] = 0;
-         s.choice_target[1] = 12;
-         s.pad_3599 = 0;
-     },
-     "choice count"},
     {"resume point on a choice-add's text operand",
      [](GameState& s) {
          in_the_operand_script(s);
@@ -265,6 +256,51 @@ TEST_F(RecordCheck, APageResumesWithTheListItHolds) {
         vm_fs_prepare_restore();
         EXPECT_EQ(g_game_state.choice_count, c.choices);
         EXPECT_EQ(g_game_state.script_no, kCallerScript);
+    }
+}
+
+// Records saved on a page that kept no count (0 in slot_filter entry 31 and in
+// byte 3599, the padding every record of that layout holds there): the page's
+// own choices are counted from its script, the choice-add commands a load runs
+// again from the page's start to where the game stood, and the choices listed
+// before them stay on the list.
+TEST_F(RecordCheck, APageThatKeptNoCountKeepsTheChoicesListedBeforeIt) {
+    const struct {
+        const char* what;
+        u16 page_script;
+        u8 page_depth;
+        u32 page_start;
+        u16 saved_script;
+        u32 saved_at;
+        u8 choices;
+    } cases[] = {
+        {"no choice-add on the page, resumed on its choice", kCallerScript, 3, kCallerChoice, kCallerScript,
+         kCallerChoice + 4, 2},
+        {"saved after the page's choice-add", kOperandScript, 3, 0, kOperandScript, kMessageAfterChoiceAdd, 1},
+        {"saved at the page's start, before its choice-add ran", kOperandScript, 3, 0, kOperandScript, 0, 2},
+        {"saved inside a call the page made after its choice-add", kOperandScript, 2, 0, kCallerScript, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameState record = loadable_state(3);
+        on_a_page(record, c.page_script, c.page_depth);
+        record.pad_3599 = 0;
+        kept_page_choices(record) = 0;
+        record.restore_pc = c.page_start;
+        record.choice_target[0] = c.page_script == kOperandScript ? kEndAfterLet : 0;
+        record.choice_target[1] = c.page_script == kOperandScript ? kEndAfterLet : 12;
+        record.script_no = c.saved_script;
+        record.pc = c.saved_at;
+        if (c.page_depth < record.call_depth) {  // the page's call, returning right after its choice-add
+            record.call_script[c.page_depth] = c.page_script;
+            record.call_pc[c.page_depth] = kMessageAfterChoiceAdd;
+        }
+        const char* why = nullptr;
+        EXPECT_TRUE(vm_game_state_loadable(record, &why)) << why;
+        g_game_state = record;
+        vm_fs_prepare_restore();
+        EXPECT_EQ(g_game_state.choice_count, c.choices);
+        EXPECT_EQ(g_game_state.script_no, c.page_script);
     }
 }
 
