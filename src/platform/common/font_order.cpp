@@ -1,5 +1,6 @@
 // The order of the Japanese font list and the characters faces are checked for.
 #include "common/font_order.h"
+#include "common/iconv_converters.h"
 
 #include <iconv.h>
 
@@ -38,6 +39,7 @@ std::vector<unsigned> make_probe_characters() {
     for (unsigned c : {0x2026u, 0x2015u, 0x266Au}) chars.push_back(c);  // … ― ♪
     for (unsigned c = 0x3041; c <= 0x3093; ++c) chars.push_back(c);  // hiragana
     for (unsigned c = 0x30A1; c <= 0x30F6; ++c) chars.push_back(c);  // katakana
+    core::keep_iconv_converters_loaded();
     iconv_t to_utf32 = iconv_open("UTF-32LE", "EUC-JP");
     if (to_utf32 != reinterpret_cast<iconv_t>(-1)) {
         for (int row = 0x30; row <= 0x4F; ++row)  // level-1 kanji

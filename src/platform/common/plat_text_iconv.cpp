@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/iconv_converters.h"
+
 namespace {
 
 // Converts with iconv; on an unconvertible byte either fails or substitutes.
 bool convert(const char* to, const char* from, const std::string& in, std::string& out, bool substitute,
              const std::string& replacement, size_t skip) {
+    core::keep_iconv_converters_loaded();
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out.clear();

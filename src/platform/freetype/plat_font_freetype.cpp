@@ -9,6 +9,7 @@
 #include <iconv.h>
 
 #include "common/font_order.h"
+#include "common/iconv_converters.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -221,6 +222,7 @@ PlatFont* plat_font_open(const char* full_name, int cell_height, int weight) {
     font->metrics.descent = cell_height - font->metrics.ascent;
     font->metrics.typo_ascent = static_cast<s32>((static_cast<long long>(typo_up) * em_26_6 / units + 32) / 64);
     font->emboldened = weight >= 600;
+    core::keep_iconv_converters_loaded();
     font->to_unicode = iconv_open("UTF-32LE", "CP932");
     if (font->to_unicode == reinterpret_cast<iconv_t>(-1)) {
         plat_font_close(font);
