@@ -15,14 +15,12 @@
 #include "app/app_system_file.h"
 #include "plat_file.h"
 #include "script/vm_game_state.h"
+#include "support/temp_folder.h"
 
 class SaveFolderTest : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
+        const std::string name = current_test_folder_part();
         folder_ = std::filesystem::path(testing::TempDir()) / ("vt_saves_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);

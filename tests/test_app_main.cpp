@@ -35,9 +35,7 @@ std::string utf8(const std::string& sjis) { return plat_sjis_to_utf8(sjis); }
 class GameFolderOfItsOwn : public testing::Test {
 protected:
     void SetUp() override {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        plat_set_game_folder(
-            fresh_temp_folder(std::string("vt_") + info->test_suite_name() + "_" + info->name()).string());
+        plat_set_game_folder(fresh_temp_folder("vt_" + current_test_folder_part()).string());
     }
 };
 class AppStartup : public GameFolderOfItsOwn {};

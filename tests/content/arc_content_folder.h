@@ -15,15 +15,13 @@
 #include "plat_file.h"
 #include "plat_types.h"
 #include "vt_pack.h"
+#include "support/temp_folder.h"
 
 class ContentFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
+        const std::string name = current_test_folder_part();
         folder_ = std::filesystem::path(::testing::TempDir()) /
                   ("vt_arc_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::remove_all(folder_);

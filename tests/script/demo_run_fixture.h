@@ -22,6 +22,7 @@
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
 #include "vt_picture.h"
+#include "support/temp_folder.h"
 
 namespace demo_run {
 
@@ -37,8 +38,7 @@ inline std::vector<char> read_bytes(const fs::path& path) {
 class DemoRun : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::path(testing::TempDir()) / ("vt_demo_run_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        folder_ = fs::path(testing::TempDir()) / ("vt_demo_run_" + current_test_folder_part() + "_" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "data");
         ASSERT_TRUE(fs::is_directory(kContent)) << "the demo content is built with the program";

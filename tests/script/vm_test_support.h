@@ -24,6 +24,7 @@
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "vt_asm.h"
+#include "support/temp_folder.h"
 
 namespace vt_test {
 
@@ -96,8 +97,7 @@ inline void run_on_clock_thread(const std::function<void()>& body) {
 // A fresh content folder holding the scripts as loose files; made the game folder.
 inline std::string write_scripts(const std::map<int, std::string>& sources) {
     static int counter = 0;
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = testing::TempDir() + "vt_" + info->test_suite_name() + "_" + info->name() + "_" +
+    std::string folder = testing::TempDir() + "vt_" + current_test_folder_part() + "_" +
                          std::to_string(::getpid()) + "_" + std::to_string(++counter);
     std::map<int, std::vector<u8>> scripts;
     std::string error;

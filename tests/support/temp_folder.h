@@ -8,6 +8,17 @@
 #include <filesystem>
 #include <string>
 
+// The running test's suite and name as one folder-name part. A parameterised
+// test's names hold a slash before their case, which would otherwise make a
+// parent folder every case and every user's run shares.
+inline std::string current_test_folder_part() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string part = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : part)
+        if (c == '/') c = '_';
+    return part;
+}
+
 // A fresh, empty folder TempDir()/<name>_<pid>.
 inline std::filesystem::path fresh_temp_folder(const std::string& name) {
     std::filesystem::path dir =

@@ -23,6 +23,7 @@
 #include "script/vm_interp.h"
 #include "script/vm_restore.h"
 #include "testing/plat_headless.h"
+#include "support/temp_folder.h"
 
 constexpr u32 kStoryScriptBytes = 256;
 // Script 3: a call of a label alone, a choice command and the end. The call
@@ -47,10 +48,7 @@ protected:
     void SetUp() override {
         saved_config_ = g_config_record;
         saved_system_ = g_system_record;
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
+        const std::string name = current_test_folder_part();
         folder_ = std::filesystem::path(testing::TempDir()) / ("vt_story_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "data" / "TAK");
