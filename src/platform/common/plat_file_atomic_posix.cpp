@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/posix_write.h"
 #include "plat_file.h"
 
 namespace {
@@ -112,28 +113,13 @@ int create_own_temp(const std::string& host, std::string& temp) {
     return -1;
 }
 
-// 0 when all count bytes were written, else the errno of the failed write.
-int write_whole(int fd, const void* data, size_t count) {
-    const auto* in = static_cast<const u8*>(data);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // Writes the whole temporary file, makes it durable and renames it over host;
 // 0, or the errno of the first step that failed (the temporary file is then gone).
 int write_through_temp(const std::string& host, const void* data, size_t count) {
     std::string temp;
     const int fd = create_own_temp(host, temp);
     if (fd < 0) return errno;
-    int error = write_whole(fd, data, count);
+    int error = core::write_whole(fd, data, count);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), host.c_str()) != 0) error = errno;

@@ -11,6 +11,8 @@
 #include <climits>
 #include <mutex>
 
+#include "common/posix_write.h"
+
 struct PlatFile {
     int fd = -1;
 };
@@ -150,18 +152,7 @@ bool plat_file_read(PlatFile* file, void* buffer, size_t count) {
 }
 
 bool plat_file_write(PlatFile* file, const void* data, size_t count) {
-    if (file == nullptr) return false;
-    size_t done = 0;
-    const auto* in = static_cast<const u8*>(data);
-    while (done < count) {
-        ssize_t n = ::write(file->fd, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return file != nullptr && core::write_whole(file->fd, data, count) == 0;
 }
 
 bool plat_file_exists(const std::string& path) { return host_exists(plat_resolve_path(path)); }
