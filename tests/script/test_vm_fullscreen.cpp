@@ -76,8 +76,40 @@ protected:
             vm_run_units();
         }, frames);
     }
+    // How much of the page's choice count a record holds, by the program that wrote it.
+    enum class Kept { in_entry_31, in_byte_3599, nothing };
+    // Plays script 1 (a page whose choice list waits by frame 20), quick saves
+    // in the list, keeps in the record only what a record of `kept`'s age holds
+    // of the page's count, and quick loads it into another game: the run stops
+    // inside the list again.
+    void save_in_the_page_list_and_reload(const std::string& script, Kept kept) {
+        vt_test::write_scripts({{1, script}});
+        g_game_state = GameState{};
+        g_return_to_title = 0;
+        ASSERT_NO_FATAL_FAILURE(quick_save_at_frame_20());
+        ASSERT_EQ(g_quick_slot.fs_mode, 1);
+        ASSERT_EQ(g_quick_slot.choice_menu_open, 1);
+        ASSERT_EQ(g_quick_slot.pad_3599, 0);
+        if (kept != Kept::in_entry_31) {
+            if (kept == Kept::in_byte_3599) g_quick_slot.pad_3599 = static_cast<u8>(g_quick_slot.slot_filter[31] - 1);
+            g_quick_slot.slot_filter[31] = 0;
+        }
+        EXPECT_FALSE(quick_load_and_play("", 150));
+        EXPECT_EQ(g_game_state.choice_menu_open, 1);
+        g_quick_slot_valid = 0;
+    }
+    // The texts of the game's choice list, in its order.
+    static std::vector<std::string> listed_choices() {
+        std::vector<std::string> texts;
+        for (int i = 0; i < g_game_state.choice_count && i < kChoiceSlots; ++i)
+            texts.emplace_back(g_game_state.choice_text[i]);
+        return texts;
+    }
     std::vector<u8> bytes_;
 };
+
+const std::string kYes = "\x82\xcd\x82\xa2";          // はい
+const std::string kNo = "\x82\xa2\x82\xa2\x82\xa6";  // いいえ
 
 TEST_F(FullScreen, NewLinesMoveTheNextTextAndAlwaysTakeTheirOperand) {
     struct Case {
@@ -316,12 +348,17 @@ TEST_F(FullScreen, APageThatWritesVariable1058LoadsBackWithItsChoices) {
 // slot_filter entry 31 (0 there): one with the count at the page's start in
 // byte 3599 is restored as the program that wrote it did; one with 0 there
 // too, which is only the byte's padding, has the page's own choices counted
-// from its script.
+// from its script, each text ended as the page ends it.
 TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
     const std::string own = "fs_begin\nchoice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nchoice\n";
     const std::string before = "choice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\nfs_begin\nmsg 1 \"あ\"\nchoice\n";
     const std::string one_each = "choice_add @x, \"はい\"\nfs_begin\nchoice_add @y, \"いいえ\"\nchoice\n";
-    enum class Kept { in_entry_31, in_byte_3599, nothing };
+    // The page's reader ends the message at its 0xA9 step, and the choice-add
+    // that follows is a unit of the page. The window's reader would read the
+    // message on through that command's bytes up to the 0-step of its text
+    // token, and the two readers part ways there.
+    const std::string holding_a9 = "fs_begin\nbytes AA 00 02 00  A9 B1 82 A0\nchoice_add id=1 1, \"はい\", @x\n"
+                                   "choice_add @y, \"いいえ\"\nchoice\n";
     const struct {
         const char* what;
         std::string page;
@@ -334,30 +371,13 @@ TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
          Kept::in_byte_3599},
         {"both added before the page, nothing kept", before, Kept::nothing},
         {"one added before the page and one on it, nothing kept", one_each, Kept::nothing},
+        {"a message on the page holding 0xA9 before both, nothing kept", holding_a9, Kept::nothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        vt_test::write_scripts({{1, c.page + "x: end\ny: end"}});
-        g_game_state = GameState{};
-        g_return_to_title = 0;
-        // Home while the list waits.
-        ASSERT_NO_FATAL_FAILURE(quick_save_at_frame_20());
-        ASSERT_EQ(g_quick_slot.fs_mode, 1);
-        ASSERT_EQ(g_quick_slot.choice_menu_open, 1);
-        ASSERT_EQ(g_quick_slot.choice_count, 2);
-        ASSERT_EQ(g_quick_slot.pad_3599, 0);
-        if (c.kept != Kept::in_entry_31) {
-            if (c.kept == Kept::in_byte_3599) g_quick_slot.pad_3599 = static_cast<u8>(g_quick_slot.slot_filter[31] - 1);
-            g_quick_slot.slot_filter[31] = 0;
-        }
-
-        // Quick loaded into another game; the run stops inside the list again.
-        EXPECT_FALSE(quick_load_and_play("", 150));
-        EXPECT_EQ(g_game_state.choice_menu_open, 1);
-        EXPECT_EQ(g_game_state.choice_count, 2);
-        EXPECT_STREQ(g_game_state.choice_text[0], "\x82\xcd\x82\xa2");          // はい
-        EXPECT_STREQ(g_game_state.choice_text[1], "\x82\xa2\x82\xa2\x82\xa6");  // いいえ
-        g_quick_slot_valid = 0;
+        ASSERT_NO_FATAL_FAILURE(save_in_the_page_list_and_reload(c.page + "x: end\ny: end", c.kept));
+        EXPECT_EQ(g_quick_slot.choice_count, 2);
+        EXPECT_EQ(listed_choices(), (std::vector<std::string>{kYes, kNo}));
     }
 }
 
