@@ -50,7 +50,8 @@ bool message_read() {
 // byte), which the program that wrote them restored whenever it was not above
 // the list's count; such a game is restored the same way. A 0 there too is
 // the byte's own padding as often as a count: the page's own choices are then
-// counted from its script, and the choices listed before them are kept.
+// counted from its script, and the choices listed before them are kept (but
+// for one taken with each choice-add the page passed over).
 constexpr int kPageChoiceEntry = 31;
 static_assert(kPageChoiceEntry >= kPictureSlotCount &&
               kPageChoiceEntry < static_cast<int>(sizeof(GameState::slot_filter)));

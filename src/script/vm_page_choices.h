@@ -9,5 +9,7 @@
 // lays the page out from its start: those of the page's script from the
 // page's start (restore_pc) up to where the game stood when it was saved. Read
 // in the order the script holds them, each text as the page's reader ends it;
-// a page command ends the page. 0 when the script does not load.
+// a page command ends the page. Conditionals, jumps and calls are not
+// followed: a choice-add they pass over is counted, one a called script adds
+// is not. 0 when the script does not load.
 int vm_page_own_choices(const GameState& state, u16 page_script, u16 page_depth);

@@ -110,6 +110,7 @@ protected:
 
 const std::string kYes = "\x82\xcd\x82\xa2";          // はい
 const std::string kNo = "\x82\xa2\x82\xa2\x82\xa6";  // いいえ
+const std::string kWell = "\x82\xa6\x82\xa6";        // ええ
 
 TEST_F(FullScreen, NewLinesMoveTheNextTextAndAlwaysTakeTheirOperand) {
     struct Case {
@@ -378,6 +379,50 @@ TEST_F(FullScreen, APageSavedWithItsListOpenComesBackWithEachChoiceOnce) {
         ASSERT_NO_FATAL_FAILURE(save_in_the_page_list_and_reload(c.page + "x: end\ny: end", c.kept));
         EXPECT_EQ(g_quick_slot.choice_count, 2);
         EXPECT_EQ(listed_choices(), (std::vector<std::string>{kYes, kNo}));
+    }
+}
+
+// A record that kept no count, saved in the list of a page with conditionals, a
+// jump or a call: the page's choice-adds are counted read straight through, as
+// if each ran, and that many choices are taken off the saved list before the
+// page runs again. Where nothing was listed before the page (as in most such
+// records: a page begun with a list had its count kept in byte 3599) a skipped
+// choice-add counted takes nothing away, so the list comes back as saved
+// whichever way the conditions went; only a choice listed before the page goes
+// with a skipped one, and one a called script adds is not counted.
+TEST_F(FullScreen, APageThatKeptNoCountCountsItsChoiceAddsReadStraightThrough) {
+    const std::string targets = "x: end\ny: end\n";
+    const struct {
+        const char* what;
+        std::string script;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"a conditional choice-add after a plain one, its condition held",
+         "fs_begin\nchoice_add @x, \"はい\"\nif 1\nchoice_add @y, \"いいえ\"\nendif\nchoice\n" + targets,
+         {kYes, kNo}},
+        {"a conditional choice-add before plain ones, its condition held",
+         "fs_begin\nif 1\nchoice_add @x, \"ええ\"\nendif\nchoice_add @x, \"はい\"\nchoice_add @y, \"いいえ\"\n"
+         "choice\n" + targets,
+         {kWell, kYes, kNo}},
+        {"a jump over a choice-add, plain ones after its target",
+         "fs_begin\nif 1\njump @on\nendif\nchoice_add @x, \"ええ\"\non: choice_add @x, \"はい\"\n"
+         "choice_add @y, \"いいえ\"\nchoice\n" + targets,
+         {kYes, kNo}},
+        {"a conditional choice-add skipped, nothing listed before the page",
+         "fs_begin\nchoice_add @x, \"はい\"\nif 0\nchoice_add @y, \"いいえ\"\nendif\nchoice\n" + targets, {kYes}},
+        {"a choice listed before the page goes with a skipped choice-add on it",
+         "choice_add @x, \"ええ\"\nfs_begin\nchoice_add @x, \"はい\"\nif 0\nchoice_add @y, \"いいえ\"\nendif\n"
+         "choice\n" + targets,
+         {kYes}},
+        {"a choice added by a script the page calls comes back twice",
+         "fs_begin\ncall @more\nchoice_add @y, \"いいえ\"\nchoice\n" + targets +
+             "more: choice_add @x, \"はい\"\nreturn\n",
+         {kYes, kYes, kNo}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(save_in_the_page_list_and_reload(c.script, Kept::nothing));
+        EXPECT_EQ(listed_choices(), c.listed);
     }
 }
 
