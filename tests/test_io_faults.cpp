@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -349,15 +350,26 @@ TEST_F(IoFaults, AFreshTemporaryFileIsNeverTakenFromItsWriter) {
     }
 }
 
+// The save folder's writers and the line each prints when its write fails.
+struct FailureLine {
+    const char* name;  // of the writer in writers()
+    const char* file;
+    const char* consequence;
+
+    const Writer& writer() const {
+        for (const Writer& candidate : writers())
+            if (std::string(candidate.name) == name) return candidate;
+        std::abort();
+    }
+    std::string with_cause(const char* cause) const {
+        return std::string(file) + " cannot be written (" + cause + "): " + consequence + "\n";
+    }
+};
+const FailureLine kFailureLines[] = {{"save slot", "save/save01.bin", "the game is not saved"},
+                                     {"system file", "save/save00.bin", "the settings and read marks are not saved"}};
+
 // A failed write says in its line the cause it met, not a guess.
 TEST_F(IoFaults, AFailedWriteNamesTheCauseItMet) {
-    struct Line {
-        const char* name;  // of the writer in writers()
-        const char* file;
-        const char* consequence;
-    };
-    const Line lines[] = {{"save slot", "save/save01.bin", "the game is not saved"},
-                          {"system file", "save/save00.bin", "the settings and read marks are not saved"}};
     enum class Fault { read_only_folder, file_size_limit };
     struct Case {
         const char* what;
@@ -368,11 +380,8 @@ TEST_F(IoFaults, AFailedWriteNamesTheCauseItMet) {
         {"a read-only save folder", Fault::read_only_folder, "a read-only folder"},
         {"a file-size limit below the file's size", Fault::file_size_limit, "the file-size limit"},
     };
-    for (const Line& line : lines) {
-        const Writer* w = nullptr;
-        for (const Writer& candidate : writers())
-            if (std::string(candidate.name) == line.name) w = &candidate;
-        ASSERT_NE(w, nullptr) << line.name;
+    for (const FailureLine& line : kFailureLines) {
+        const Writer* w = &line.writer();
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(line.name) + ", " + c.what);
             const std::vector<u8> previous = write_previous(*w);
@@ -389,8 +398,78 @@ TEST_F(IoFaults, AFailedWriteNamesTheCauseItMet) {
                 printed = testing::internal::GetCapturedStdout();
             }
             EXPECT_FALSE(wrote);
-            EXPECT_EQ(printed, std::string(line.file) + " cannot be written (" + c.cause + "): " + line.consequence + "\n");
+            EXPECT_EQ(printed, line.with_cause(c.cause));
             expect_previous_kept(*w, previous);
+        }
+    }
+}
+
+// Why a game folder lacking its save folder cannot have one made.
+enum class FolderRefusal { read_only_folder, read_only_disk };
+
+// In a child process: the game folder refuses new entries, then the writer
+// runs. Sends back 'y' or 'n' (whether it said it wrote) and what it printed.
+// Exit codes: 0 ran, 77 no mount allowed here, others a failure. The read-only
+// disk is a read-only tmpfs over the game folder in the child's own mount
+// namespace, so it ends with the child.
+int refused_folder_child(const Writer& w, FolderRefusal refusal, const fs::path& game_folder, int report) {
+    if (refusal == FolderRefusal::read_only_disk) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        if (::mount("tmpfs", game_folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) return 77;
+    }
+    bool wrote;
+    std::string printed;
+    {
+        std::unique_ptr<ReadOnlyFolder> read_only;
+        if (refusal == FolderRefusal::read_only_folder) read_only = std::make_unique<ReadOnlyFolder>(game_folder);
+        testing::internal::CaptureStdout();
+        wrote = w.write();
+        printed = testing::internal::GetCapturedStdout();
+    }
+    const std::string message = (wrote ? "y" : "n") + printed;
+    return ::write(report, message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 2;
+}
+
+// A game folder without a save folder where none can be made: the line names
+// what kept the folder from being made, not the missing folder the write met.
+TEST_F(IoFaults, AFolderThatCannotBeMadeIsNamedAsTheCause) {
+    struct Case {
+        const char* what;
+        FolderRefusal refusal;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a read-only game folder", FolderRefusal::read_only_folder, "a read-only folder"},
+        {"a game folder on a read-only disk", FolderRefusal::read_only_disk, "a read-only disk"},
+    };
+    // The disk's cases come last: where no tmpfs can be mounted they are skipped.
+    for (const Case& c : cases) {
+        for (const FailureLine& line : kFailureLines) {
+            SCOPED_TRACE(std::string(line.name) + ", " + c.what);
+            ASSERT_FALSE(fs::exists(folder_ / "save"));
+            int report[2];
+            ASSERT_EQ(::pipe(report), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(report[0]);
+                ::_exit(refused_folder_child(line.writer(), c.refusal, folder_, report[1]));
+            }
+            ::close(report[1]);
+            std::string message;
+            char chunk[256];
+            for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;)
+                message.append(chunk, static_cast<size_t>(n));
+            ::close(report[0]);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            ASSERT_FALSE(message.empty());
+            EXPECT_EQ(message[0], 'n') << "a write with no save folder reported success";
+            EXPECT_EQ(message.substr(1), line.with_cause(c.cause));
+            EXPECT_FALSE(fs::exists(folder_ / "save"));
         }
     }
 }

@@ -2,11 +2,13 @@
 // format, plus small pictures, animations, sounds, compressed blocks and game files
 // made by the content tools.
 //   vt_fuzz_seeds <demo content folder> <seed folder>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_main.h"
@@ -59,6 +61,31 @@ void sort_entry(const std::string& name, const std::vector<u8>& bytes) {
     put("fuzz_lzs", name + ".lzs", vt_lzs_compress(bytes.data(), bytes.size()));
 }
 
+// Blocks whose stream gives fewer bytes than the header declares, which the
+// loader must never deliver: the stream cut to half, one byte short, and the
+// whole stream under a header declaring one byte more.
+void put_short_streams(const std::string& name, const std::vector<u8>& block) {
+    const size_t half = ARC_LZS_HEADER_SIZE + (block.size() - ARC_LZS_HEADER_SIZE) / 2;
+    std::vector<u8> overstated = block;
+    const u32 declared = arc_lzs_decoded_size(block.data()) + 1;
+    for (int i = 0; i < 4; ++i) overstated[4 + static_cast<size_t>(i)] = static_cast<u8>(declared >> (8 * i));
+    const std::pair<const char*, std::vector<u8>> shorts[] = {
+        {"_cut_to_half", std::vector<u8>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(half))},
+        {"_one_byte_short", std::vector<u8>(block.begin(), block.end() - 1)},
+        {"_declares_one_more", overstated},
+    };
+    for (const auto& [suffix, bytes] : shorts) {
+        const u32 size = static_cast<u32>(bytes.size());
+        const bool is_short = size >= ARC_LZS_HEADER_SIZE &&
+                              arc_lzs_output_size(bytes.data(), size) < arc_lzs_decoded_size(bytes.data());
+        if (!is_short) {
+            std::fprintf(stderr, "vt_fuzz_seeds: %s%s is not a short stream\n", name.c_str(), suffix);
+            std::exit(1);
+        }
+        put("fuzz_lzs", name + suffix + ".lzs", bytes);
+    }
+}
+
 void demo_entries(const std::string& content) {
     plat_set_game_folder(content);
     arc_reset_content_table();
@@ -76,6 +103,8 @@ void demo_entries(const std::string& content) {
             const std::string name = "demo_" + std::to_string(type) + "_" + std::to_string(row->number);
             if (type == RESOURCE_SCRIPT) put("fuzz_script", name, bytes);
             sort_entry(name, bytes);
+            if (type == RESOURCE_SCRIPT && row->number == 1)
+                put_short_streams(name, vt_lzs_compress(bytes.data(), bytes.size()));
         }
     }
     // Animations are loose files only.
@@ -148,6 +177,9 @@ void tool_blocks() {
     for (const char* text : texts)
         put("fuzz_lzs", "tool_" + std::to_string(n++),
             vt_lzs_compress(reinterpret_cast<const u8*>(text), std::strlen(text)));
+    // Literals and references both, so each cut meets one or the other.
+    const char* repeated = "a stream cut short never ends; a stream cut short never ends, never";
+    put_short_streams("tool_short", vt_lzs_compress(reinterpret_cast<const u8*>(repeated), std::strlen(repeated)));
 }
 
 // The game's own files as it writes them, from a scratch folder.

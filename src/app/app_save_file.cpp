@@ -30,7 +30,8 @@ void stamp_saved_time(GameState& state) {
 
 }  // namespace
 
-int app_build_save_path(char* path, int capacity, int file_number) {
+int app_build_save_path(char* path, int capacity, int file_number, int* folder_error) {
+    if (folder_error != nullptr) *folder_error = 0;
     if (path == nullptr || capacity <= 0) return -1;
     std::string full = plat_game_folder();
     if (full.empty() || full.back() != '/') full += '/';
@@ -41,19 +42,28 @@ int app_build_save_path(char* path, int capacity, int file_number) {
     full += name;
     if (full.size() + 1 > static_cast<size_t>(capacity)) return -1;
 
-    if (!plat_file_exists(folder)) plat_make_directory(folder);  // a failure shows up when the file is used
+    // A failure shows up when the file is used; its cause is kept for the line that says so.
+    if (!plat_file_exists(folder)) plat_make_directory(folder, folder_error);
     std::memcpy(path, full.c_str(), full.size() + 1);
     return 0;
 }
 
-void app_say_save_file_unwritten(const char* path, int file_number, int error, const char* consequence) {
-    const char* cause = plat_write_error_words(error);
+bool app_write_save_file(int file_number, const void* data, size_t count, const char* consequence) {
+    char path[kSavePathCapacity];
+    int folder_error = 0;
+    if (app_build_save_path(path, sizeof path, file_number, &folder_error) != 0) return false;
+    // Written beside the old file and renamed over it: a failed write leaves the file as it was.
+    int error = 0;
+    if (plat_write_file_atomic(path, data, count, &error)) return true;
+    // A save folder that could not be made is why the write found none: name what kept it from being made.
+    const char* cause = plat_write_error_words(folder_error != 0 ? folder_error : error);
     switch (plat_write_block(path)) {
         case PlatWriteBlock::path_is_folder: cause = "it is a folder"; break;
         case PlatWriteBlock::folder_is_file: cause = "save is a file, not a folder"; break;
         case PlatWriteBlock::none: break;
     }
     plat_printf("save/save%02d.bin cannot be written (%s): %s\n", file_number, cause, consequence);
+    return false;
 }
 
 int app_write_save_slot(int slot) {
@@ -70,14 +80,7 @@ int app_write_save_slot(int slot) {
     std::memcpy(g_save_record.text, text, std::strlen(text) + 1);
     g_save_record.text_is_name = static_cast<u8>(is_name);
 
-    char path[kSavePathCapacity];
-    if (app_build_save_path(path, sizeof path, slot + 1) != 0) return -1;
-    // Written beside the old file and renamed over it: a failed save leaves the slot as it was.
-    int error = 0;
-    if (!plat_write_file_atomic(path, &g_save_record, sizeof g_save_record, &error)) {
-        app_say_save_file_unwritten(path, slot + 1, error, "the game is not saved");
-        return -1;
-    }
+    if (!app_write_save_file(slot + 1, &g_save_record, sizeof g_save_record, "the game is not saved")) return -1;
     g_config_record.last_save_slot = slot;
     return 0;
 }

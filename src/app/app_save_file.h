@@ -29,13 +29,16 @@ extern SaveRecord g_save_record;
 // Writes "<game folder>/save/saveNN.bin" for file_number into path (capacity
 // bytes), creating the save folder when nothing of that name exists.
 // 0 on success; -1 (path untouched) when path is null or too small.
-int app_build_save_path(char* path, int capacity, int file_number);
+// folder_error (when given) is 0, or the cause met when the missing save folder
+// could not be made (an errno value for plat_write_error_words).
+int app_build_save_path(char* path, int capacity, int file_number, int* folder_error = nullptr);
 
-// Says in one line that file file_number of the save folder (at path) could not
-// be written, naming what stood in its way (a folder in its place, a file in the
-// save folder's), else the cause the write met (error, an errno value: a full
-// disk, a read-only folder, ...), and what follows.
-void app_say_save_file_unwritten(const char* path, int file_number, int error, const char* consequence);
+// Replaces file file_number of the save folder with count bytes of data as a
+// whole. On failure the old file stays and one line says so, naming what stood
+// in its way (a folder in its place, a file in the save folder's), else the
+// cause met in making the missing save folder or in the write (a full disk, a
+// read-only folder, ...), and what follows (consequence). True when written.
+bool app_write_save_file(int file_number, const void* data, size_t count, const char* consequence);
 
 // Stamps the local time into g_game_state, writes the slot with the last history
 // line as preview and records it as the last save slot. 0 on success, -1 on

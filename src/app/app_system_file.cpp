@@ -108,15 +108,12 @@ int app_read_system_file() {
 }
 
 int app_write_system_file() {
-    char path[kSavePathCapacity];
-    if (app_build_save_path(path, sizeof path, kSystemFileNumber) != 0) return -1;
     u8 bytes[kSystemFileBytes];
     std::memcpy(bytes, &g_config_record, sizeof(ConfigRecord));
     std::memcpy(bytes + sizeof(ConfigRecord), &g_system_record, sizeof(SystemRecord));
-    int error = 0;
-    if (plat_write_file_atomic(path, bytes, sizeof bytes, &error)) return 0;
-    app_say_save_file_unwritten(path, kSystemFileNumber, error, "the settings and read marks are not saved");
-    return -1;
+    const bool written =
+        app_write_save_file(kSystemFileNumber, bytes, sizeof bytes, "the settings and read marks are not saved");
+    return written ? 0 : -1;
 }
 
 void app_set_seen_bit(u8* bitmap, int capacity_bits, int id) {

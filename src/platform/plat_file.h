@@ -72,5 +72,9 @@ enum class PlatWriteBlock {
 };
 PlatWriteBlock plat_write_block(const std::string& path);
 bool plat_delete_file(const std::string& path);
-bool plat_make_directory(const std::string& path);
+// Makes the folder. On failure, error (when given) holds the cause met (an
+// errno value for plat_write_error_words), or 0 when the name is already taken,
+// by a folder made meanwhile or anything else: what stands there is met where
+// the folder is used.
+bool plat_make_directory(const std::string& path, int* error = nullptr);
 bool plat_rename(const std::string& from, const std::string& to);

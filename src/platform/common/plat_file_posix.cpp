@@ -206,8 +206,10 @@ PlatWriteBlock plat_write_block(const std::string& path) {
 
 bool plat_delete_file(const std::string& path) { return ::unlink(plat_resolve_path(path).c_str()) == 0; }
 
-bool plat_make_directory(const std::string& path) {
-    return ::mkdir(plat_resolve_path(path).c_str(), 0755) == 0;
+bool plat_make_directory(const std::string& path, int* error) {
+    const bool made = ::mkdir(plat_resolve_path(path).c_str(), 0755) == 0;
+    if (error != nullptr) *error = made || errno == EEXIST ? 0 : errno;
+    return made;
 }
 
 bool plat_rename(const std::string& from, const std::string& to) {
