@@ -170,6 +170,18 @@ bool fill_address(int folder_fd, const std::string& name, sockaddr_un& address) 
     return true;
 }
 
+// Gives the socket just bound at name in the folder to the user alone, as the
+// umask may have left it open; empty, or what keeps it open.
+std::string close_to_others(int folder_fd, const std::string& name) {
+    struct stat st{};
+    if (fchmodat(folder_fd, name.c_str(), 0600, 0) != 0 ||
+        fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::strerror(errno);
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return "it cannot be closed to other users";
+    return {};
+}
+
 }  // namespace
 
 std::vector<std::string> lock_places() {
@@ -216,9 +228,15 @@ int listen_in_folder(int folder_fd, const std::string& name, std::string& proble
         return -1;
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 4) == 0)
-        return fd;
-    problem = std::strerror(errno);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        problem = std::strerror(errno);
+    } else {
+        // Listened on only once closed to others, so no one else ever reaches it.
+        problem = close_to_others(folder_fd, name);
+        if (problem.empty() && listen(fd, 4) == 0) return fd;
+        if (problem.empty()) problem = std::strerror(errno);
+        unlinkat(folder_fd, name.c_str(), 0);
+    }
     if (fd >= 0) close(fd);
     return -1;
 }

@@ -40,8 +40,9 @@ LockOutcome take_first_lock(const std::vector<std::string>& places, const char* 
 // Closes what place holds (releasing the lock) and clears it.
 void close_lock_place(LockPlace& place);
 
-// A listening socket named name in the folder open at folder_fd, a stale one
-// there removed first; -1 with the reason in problem.
+// A listening socket named name in the folder open at folder_fd, for the user
+// alone whatever the umask, a stale one there removed first; -1 with the
+// reason in problem.
 int listen_in_folder(int folder_fd, const std::string& name, std::string& problem);
 
 // A socket connected to the one named name in the folder open at folder_fd; -1
