@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -22,6 +23,11 @@ int g_listen_fd = -1;
 std::thread* g_listener = nullptr;
 std::atomic<bool> g_stop{false};
 std::string g_socket_name;  // the socket's name in the lock folder
+
+// How long a second start waits for the running copy's socket: the copy that
+// took the lock makes it a moment later (putting one in place of what a copy
+// killed before left there).
+constexpr std::chrono::milliseconds kSocketPatience{1000};
 
 void listen_for_raise() { sdl::serve_raise_requests(g_listen_fd, g_stop, sdl::raise_main_window); }
 
@@ -53,7 +59,7 @@ bool plat_instance_lock(const char* name) {
 
 bool plat_instance_raise_other(const char* name) {
     if (g_place.folder_fd < 0) return false;
-    int fd = sdl::connect_in_folder(g_place.folder_fd, sdl::lock_file_name(name, ".sock"));
+    int fd = sdl::connect_in_folder(g_place.folder_fd, sdl::lock_file_name(name, ".sock"), kSocketPatience);
     if (fd < 0) return false;
     bool ok = write(fd, "r", 1) == 1;
     close(fd);

@@ -7,6 +7,8 @@
 // after the check.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,14 @@ void close_lock_place(LockPlace& place);
 // reason in problem.
 int listen_in_folder(int folder_fd, const std::string& name, std::string& problem);
 
+// The pause between two tries of connect_in_folder.
+void pause_a_moment();
+
 // A socket connected to the one named name in the folder open at folder_fd; -1
-// when there is none to reach.
-int connect_in_folder(int folder_fd, const std::string& name);
+// when there is none to reach. A socket that is missing or that no one listens
+// on yet (the copy that took the lock makes it a moment later, in place of one
+// a killed copy left) is tried again after each pause until patience is over.
+int connect_in_folder(int folder_fd, const std::string& name, std::chrono::milliseconds patience,
+                      const std::function<void()>& pause = pause_a_moment);
 
 }  // namespace sdl
