@@ -151,6 +151,35 @@ TEST(InstanceLock, AClientThatSendsNothingDoesNotHoldTheQuit) {
     fs::remove_all(folder);
 }
 
+// Started under umask 000 in a place of the user's own that others may enter
+// (so the lock and the socket lie in it directly), the player makes its socket
+// and its lock for the user alone.
+TEST(InstanceLock, TheSocketIsTheUsersAloneWhateverTheUmask) {
+    const fs::path folder = fresh_temp_folder("vt_instance_umask");
+    const fs::path place = folder / "place";
+    const fs::path game = folder / "game";
+    fs::create_directories(place);
+    fs::create_directories(game);
+    ASSERT_EQ(chmod(place.c_str(), 0755), 0);
+    const std::vector<std::string> env = {"DISPLAY=", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                          "VELTRANE_INSTANCE_DIR=" + place.string()};
+    const fs::path log = folder / "player.log";
+    pid_t player = real_window::spawn({"/bin/sh", "-c", "umask 000 && exec \"$0\"", VT_PLAYER_EXE}, env,
+                                      game.string(), log.string());
+    ASSERT_GT(player, 0);
+    const bool listening = real_window::eventually([&] { return listens(place / kSocketName); }, std::chrono::seconds(30));
+    struct stat socket_st{}, lock_st{};
+    const bool found = lstat((place / kSocketName).c_str(), &socket_st) == 0 && lstat((place / kLockName).c_str(), &lock_st) == 0;
+    kill(player, SIGTERM);
+    const std::string said = expect_exit_code(player, log, 0);
+    ASSERT_TRUE(listening) << "no socket at " << place / kSocketName << ": " << said;
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(S_ISSOCK(socket_st.st_mode));
+    EXPECT_EQ(socket_st.st_mode & 077, 0u) << std::oct << (socket_st.st_mode & 0777);
+    EXPECT_EQ(lock_st.st_mode & 077, 0u) << std::oct << (lock_st.st_mode & 0777);
+    fs::remove_all(folder);
+}
+
 // A place for the lock as a test sets it up: its folder with the given mode,
 // the test's own folder beside it for what a plant points at, and the
 // descriptor of a lock a plant holds (closed with the guard).

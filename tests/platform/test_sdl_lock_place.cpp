@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,13 +129,76 @@ TEST(LockPlace, TheSocketLiesInTheCheckedFolderWhateverIsPutAtItsName) {
     ASSERT_GE(listening, 0) << problem;
     EXPECT_FALSE(fs::exists(fs::symlink_status(theirs / kSocketName))) << "the socket was made where the link leads";
     EXPECT_TRUE(fs::is_socket(place / "moved" / kSocketName));
-    const int client = sdl::connect_in_folder(run.place.folder_fd, kSocketName);
+    const int client = sdl::connect_in_folder(run.place.folder_fd, kSocketName, std::chrono::milliseconds(0));
     EXPECT_GE(client, 0) << "the socket in the checked folder was not reached";
     const int accepted = accept(listening, nullptr, nullptr);
     EXPECT_GE(accepted, 0);
     for (int fd : {accepted, client, listening})
         if (fd >= 0) close(fd);
     sdl::close_lock_place(run.place);
+    fs::remove_all(root);
+}
+
+// What a second start finds at the socket's name while the copy that took the
+// lock is about to make its socket there.
+enum class AtTheName { nothing, socket_a_killed_copy_left, plain_file };
+
+struct ConnectCase {
+    const char* name;
+    AtTheName found;
+    bool made_on_first_pause;  // the running copy makes its socket while the second start pauses
+    bool connected;
+    bool paused;  // the second start waited for the socket
+};
+
+// A socket bound at name and never listened on, as a copy killed by SIGKILL leaves it.
+void leave_stale_socket(int folder_fd, const fs::path& folder, const std::string& name) {
+    std::string problem;
+    const int listening = sdl::listen_in_folder(folder_fd, name, problem);
+    ASSERT_GE(listening, 0) << problem;
+    close(listening);
+    ASSERT_TRUE(fs::is_socket(folder / name));
+}
+
+TEST(LockPlace, ASecondStartWaitsForTheSocketOfTheCopyThatTookTheLock) {
+    const ConnectCase cases[] = {
+        {"a socket a killed copy left, replaced meanwhile", AtTheName::socket_a_killed_copy_left, true, true, true},
+        {"no socket yet, made meanwhile", AtTheName::nothing, true, true, true},
+        {"no socket ever", AtTheName::nothing, false, false, true},
+        {"a plain file at the name", AtTheName::plain_file, false, false, false},
+    };
+    const fs::path root = fresh_temp_folder("vt_lock_connect");
+    for (const ConnectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / std::to_string(&c - cases);
+        fs::create_directories(folder);
+        const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder_fd, 0);
+        if (c.found == AtTheName::socket_a_killed_copy_left) {
+            ASSERT_NO_FATAL_FAILURE(leave_stale_socket(folder_fd, folder, kSocketName));
+        }
+        if (c.found == AtTheName::plain_file) std::ofstream(folder / kSocketName).put('x');
+        int pauses = 0, listening = -1;
+        std::string problem;
+        const auto pause = [&] {
+            if (++pauses == 1 && c.made_on_first_pause) listening = sdl::listen_in_folder(folder_fd, kSocketName, problem);
+            else sdl::pause_a_moment();
+        };
+        // A patience the cases that connect never reach, as the socket is made at once.
+        const auto patience = std::chrono::milliseconds(c.made_on_first_pause ? 20000 : 50);
+        const int client = sdl::connect_in_folder(folder_fd, kSocketName, patience, pause);
+        EXPECT_EQ(client >= 0, c.connected);
+        EXPECT_EQ(pauses > 0, c.paused) << pauses << " pauses";
+        if (c.made_on_first_pause) {
+            EXPECT_GE(listening, 0) << problem;
+        }
+        const int accepted = client >= 0 && listening >= 0 ? accept(listening, nullptr, nullptr) : -1;
+        if (client >= 0 && listening >= 0) {
+            EXPECT_GE(accepted, 0) << "not the copy's socket";
+        }
+        for (int fd : {accepted, client, listening, folder_fd})
+            if (fd >= 0) close(fd);
+    }
     fs::remove_all(root);
 }
 

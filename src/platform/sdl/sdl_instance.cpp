@@ -1,17 +1,17 @@
 // The single-instance lock (where it lies and how it is taken: sdl_lock_place),
 // and the listener on its socket, on which the running program hears a second
 // start asking it to come to the front.
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "plat_window.h"
 #include "sdl_lock_place.h"
+#include "sdl_raise_listener.h"
 #include "sdl_state.h"
 
 namespace {
@@ -24,34 +24,12 @@ std::thread* g_listener = nullptr;
 std::atomic<bool> g_stop{false};
 std::string g_socket_name;  // the socket's name in the lock folder
 
-// How often the listener looks at g_stop, so a quit never waits on it longer.
-constexpr int kStopCheckMs = 100;
-// How long a client that has connected is given to send its request: a second
-// start sends it at once; one that sends nothing is let go.
-constexpr int kRequestWaitMs = 1000;
+// How long a second start waits for the running copy's socket: the copy that
+// took the lock makes it a moment later (putting one in place of what a copy
+// killed before left there).
+constexpr std::chrono::milliseconds kSocketPatience{1000};
 
-// Reads a client's one-byte request, waiting no longer than kRequestWaitMs and
-// giving up at once when the program quits; 0 when none came.
-char read_request(int client) {
-    for (int waited = 0; waited < kRequestWaitMs && !g_stop.load(); waited += kStopCheckMs) {
-        pollfd p{client, POLLIN, 0};
-        if (poll(&p, 1, kStopCheckMs) <= 0) continue;
-        char request = 0;
-        return read(client, &request, 1) == 1 ? request : 0;
-    }
-    return 0;
-}
-
-void listen_for_raise() {
-    while (!g_stop.load()) {
-        pollfd p{g_listen_fd, POLLIN, 0};
-        if (poll(&p, 1, kStopCheckMs) <= 0) continue;
-        int client = accept(g_listen_fd, nullptr, nullptr);
-        if (client < 0) continue;
-        if (read_request(client) == 'r') sdl::raise_main_window();
-        close(client);
-    }
-}
+void listen_for_raise() { sdl::serve_raise_requests(g_listen_fd, g_stop, sdl::raise_main_window); }
 
 // Makes the socket on which a second start asks this copy to come forward;
 // said when it cannot be made, since a second start then only finds no answer.
@@ -81,7 +59,7 @@ bool plat_instance_lock(const char* name) {
 
 bool plat_instance_raise_other(const char* name) {
     if (g_place.folder_fd < 0) return false;
-    int fd = sdl::connect_in_folder(g_place.folder_fd, sdl::lock_file_name(name, ".sock"));
+    int fd = sdl::connect_in_folder(g_place.folder_fd, sdl::lock_file_name(name, ".sock"), kSocketPatience);
     if (fd < 0) return false;
     bool ok = write(fd, "r", 1) == 1;
     close(fd);
@@ -91,7 +69,7 @@ bool plat_instance_raise_other(const char* name) {
 void plat_instance_unlock() {
     g_stop = true;
     if (g_listener != nullptr) {
-        g_listener->join();  // it looks at g_stop at least every kStopCheckMs
+        g_listener->join();  // it looks at g_stop every tenth of a second
         delete g_listener;
         g_listener = nullptr;
     }

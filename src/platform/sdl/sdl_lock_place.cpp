@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "testing/plat_lock_testing.h"
 
@@ -170,7 +171,42 @@ bool fill_address(int folder_fd, const std::string& name, sockaddr_un& address) 
     return true;
 }
 
+// Gives the socket just bound at name in the folder to the user alone, as the
+// umask may have left it open; empty, or what keeps it open.
+std::string close_to_others(int folder_fd, const std::string& name) {
+    struct stat st{};
+    if (fchmodat(folder_fd, name.c_str(), 0600, 0) != 0 ||
+        fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::strerror(errno);
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return "it cannot be closed to other users";
+    return {};
+}
+
+// One try at reaching the socket: its descriptor, or -1 and whether the
+// socket may yet come (missing, or no one listening on it yet).
+struct Connection {
+    int fd = -1;
+    bool may_come = false;
+};
+
+Connection try_connect(int folder_fd, const std::string& name) {
+    // Only a socket of the user's own, never one a link leads to, is asked.
+    struct stat st{};
+    sockaddr_un address;
+    if (fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {-1, errno == ENOENT};
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid() || !fill_address(folder_fd, name, address)) return {};
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return {fd, false};
+    const bool may_come = errno == ECONNREFUSED || errno == ENOENT;
+    close(fd);
+    return {-1, may_come};
+}
+
 }  // namespace
+
+void pause_a_moment() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
 std::vector<std::string> lock_places() {
     std::vector<std::string> places;
@@ -216,25 +252,27 @@ int listen_in_folder(int folder_fd, const std::string& name, std::string& proble
         return -1;
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 4) == 0)
-        return fd;
-    problem = std::strerror(errno);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        problem = std::strerror(errno);
+    } else {
+        // Listened on only once closed to others, so no one else ever reaches it.
+        problem = close_to_others(folder_fd, name);
+        if (problem.empty() && listen(fd, 4) == 0) return fd;
+        if (problem.empty()) problem = std::strerror(errno);
+        unlinkat(folder_fd, name.c_str(), 0);
+    }
     if (fd >= 0) close(fd);
     return -1;
 }
 
-int connect_in_folder(int folder_fd, const std::string& name) {
-    // Only a socket of the user's own, never one a link leads to, is asked.
-    struct stat st{};
-    sockaddr_un address;
-    if (fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
-        st.st_uid != geteuid() || !fill_address(folder_fd, name, address))
-        return -1;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    close(fd);
-    return -1;
+int connect_in_folder(int folder_fd, const std::string& name, std::chrono::milliseconds patience,
+                      const std::function<void()>& pause) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const Connection tried = try_connect(folder_fd, name);
+        if (tried.fd >= 0 || !tried.may_come || std::chrono::steady_clock::now() >= deadline) return tried.fd;
+        pause();
+    }
 }
 
 }  // namespace sdl

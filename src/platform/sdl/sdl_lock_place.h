@@ -7,6 +7,8 @@
 // after the check.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,12 +42,19 @@ LockOutcome take_first_lock(const std::vector<std::string>& places, const char* 
 // Closes what place holds (releasing the lock) and clears it.
 void close_lock_place(LockPlace& place);
 
-// A listening socket named name in the folder open at folder_fd, a stale one
-// there removed first; -1 with the reason in problem.
+// A listening socket named name in the folder open at folder_fd, for the user
+// alone whatever the umask, a stale one there removed first; -1 with the
+// reason in problem.
 int listen_in_folder(int folder_fd, const std::string& name, std::string& problem);
 
+// The pause between two tries of connect_in_folder.
+void pause_a_moment();
+
 // A socket connected to the one named name in the folder open at folder_fd; -1
-// when there is none to reach.
-int connect_in_folder(int folder_fd, const std::string& name);
+// when there is none to reach. A socket that is missing or that no one listens
+// on yet (the copy that took the lock makes it a moment later, in place of one
+// a killed copy left) is tried again after each pause until patience is over.
+int connect_in_folder(int folder_fd, const std::string& name, std::chrono::milliseconds patience,
+                      const std::function<void()>& pause = pause_a_moment);
 
 }  // namespace sdl
