@@ -1,7 +1,14 @@
 // One line of each operand form of every command that reads operands: the
 // walk's suite reads them as the walk does, the command reads suite runs each
-// through its handler, so the two are held to the same forms.
+// through its handler, so the two are held to the same forms. And the forms
+// made from each command's operand shape in the command table, which the
+// command reads suite runs with what may follow them.
 #pragma once
+
+#include <string>
+#include <vector>
+
+#include "script/vm_command_table.h"
 
 namespace vt_test {
 
@@ -30,5 +37,66 @@ inline constexpr const char* kCommandForms[] = {
     "lipsync 1, 0, 1", "lipsync 1, 0, 1, 100", "particles_a 238", "particles_a_stop 239", "particles_bc 241, 238",
     "particles_bc_stop 240",
 };
+
+namespace shape_forms {
+
+using Operands = std::vector<std::string>;
+
+// The ways one letter of a shape is written (CommandEntry::operands), a value
+// as `value`; @x is the label right after the form.
+inline std::vector<Operands> ways_of(char letter, const std::string& value) {
+    switch (letter) {
+        case 'v': return {{value}};
+        case 'x': return {{"v[1]"}};
+        case 't': return {{"\"あ\""}};
+        case 'o': return {{"3"}};
+        case 's': return {{"sel 200"}};
+        case 'l': return {{"@x"}};
+        case 'c': return {{"@x"}, {"2"}, {"2", "@x"}};
+        case 'r': return {{"row 2", "15"}, {"15"}};
+        default: return {};
+    }
+}
+
+inline bool is_optional(char letter) { return letter == 'o' || letter == 's' || letter == 'l'; }
+
+// Every way the rest of `shape` is written after `written`; `optional_read`:
+// whether the last optional part was written, which a part marked '+' needs.
+inline void expand(const char* shape, const std::string& value, bool optional_read, const Operands& written,
+                   std::vector<Operands>& out) {
+    if (*shape == 0) {
+        out.push_back(written);
+        return;
+    }
+    const bool needs_optional = *shape == '+';
+    if (needs_optional && shape[1] == 0) return;  // a shape the walk refuses: no form
+    const char letter = needs_optional ? shape[1] : shape[0];
+    const char* rest = needs_optional ? shape + 2 : shape + 1;
+    if (needs_optional && !optional_read) return expand(rest, value, false, written, out);
+    if (is_optional(letter)) expand(rest, value, false, written, out);
+    for (const Operands& way : ways_of(letter, value)) {
+        Operands longer = written;
+        longer.insert(longer.end(), way.begin(), way.end());
+        expand(rest, value, is_optional(letter) ? true : optional_read, longer, out);
+    }
+}
+
+}  // namespace shape_forms
+
+// Every form of the command's operand shape, each optional part written and
+// left out (a part looked for only after an optional one, only with it).
+inline std::vector<std::string> forms_of_shape(const CommandEntry& entry) {
+    // A choice's value is its target, a label unless one follows its text.
+    const std::string value = std::string(entry.name) == "choice_add" ? "@x" : "1";
+    std::vector<shape_forms::Operands> ways;
+    shape_forms::expand(entry.operands, value, true, {}, ways);
+    std::vector<std::string> forms;
+    for (const shape_forms::Operands& operands : ways) {
+        std::string form = entry.name;
+        for (size_t i = 0; i < operands.size(); ++i) form += (i == 0 ? " " : ", ") + operands[i];
+        forms.push_back(form);
+    }
+    return forms;
+}
 
 }  // namespace vt_test

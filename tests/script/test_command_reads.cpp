@@ -3,6 +3,7 @@
 // script walk says the unit ends, so the record check (which judges resume
 // points by the walk) and the interpreter cannot drift apart.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -22,24 +23,33 @@ constexpr u8 kOpcodeElse = 20;
 constexpr u8 kOpcodeReturn = 41;
 
 // After every form: the label its jumps and calls go to (right after the form),
-// the endif an else moves past, and units that show whether anything ran on.
-constexpr char kAfterTheForm[] = "\nx: endif\nlet v[1], 1\nend";
+// then any follower, the endif an else moves past, and units that show whether
+// anything ran on.
+constexpr char kAfterTheFollower[] = "\nendif\nlet v[1], 1\nend";
 // The script that calls and jumps by number go to, long enough for a label
 // of script 1 to lie inside it.
 constexpr char kOtherScript[] = "let v[2], 2\nlet v[2], 2\nlet v[2], 2\nlet v[2], 2\nend";
 
 class CommandReads : public StageScene {
 protected:
+    // The other script lies in the game folder, written once; script 1, the
+    // form's, is lent from memory, so a run writes no file.
+    void SetUp() override {
+        StageScene::SetUp();
+        write_content({{2, kOtherScript}});
+    }
+
     // Runs the form's command alone, as the interpreter runs a unit at the start
     // of script 1, until its handler returns or first steps a frame (a wait);
     // where its reads ended: the program counter, which a jump or a call with
-    // a label moves to the label right after the form.
-    u32 reads_end_of(const std::string& form) {
-        write_content({{1, form + kAfterTheForm}, {2, kOtherScript}});
+    // a label moves to the label right after the form. A follower (a line of
+    // source) stands after that label, before the units after the form.
+    u32 reads_end_of(const std::string& form, const std::string& follower = "") {
         gfx_clear_all_sprites();
         vm_reset_game();
         g_interp_stopped = 0;
-        script_1_.assign(g_script_code, g_script_code + g_script_size);
+        script_1_ = assemble(form + "\nx:\n" + follower + kAfterTheFollower);
+        use_script(script_1_);
         g_game_state.game_vars[1] = 2;  // "if v[1] == 2" holds: the if reads on
         add_a_choice();                 // the choice command has one to offer
         const u8 opcode = g_script_code[1];
@@ -86,6 +96,24 @@ protected:
 
     u32 walk_end() const { return vm_unit_end(script_1_.data(), static_cast<u32>(script_1_.size()), 0); }
 
+    // The form's handler runs on and its reads end where the walk ends its unit.
+    void expect_reads_to_the_walks_end(const std::string& form, const std::string& follower = "") {
+        const u32 end = reads_end_of(form, follower);
+        const u32 expected = walk_end();
+        ASSERT_NE(expected, 0u);
+        EXPECT_EQ(g_interp_stopped, 0) << printed_;
+        if (g_game_state.script_no == 2 && g_game_state.pc == 0) {
+            // By number alone to the other script's start: a call returns
+            // right after its operand; a jump's operand is read as the
+            // labelled form's first, checked there.
+            if (script_1_[1] == kOpcodeCall) {
+                EXPECT_EQ(g_game_state.call_pc[0], expected);
+            }
+            return;
+        }
+        EXPECT_EQ(end, expected);
+    }
+
     std::string printed_;
     std::vector<u8> script_1_;
 
@@ -106,20 +134,37 @@ private:
 TEST_F(CommandReads, EveryOperandFormReadsToTheEndTheWalkGives) {
     for (const char* form : kCommandForms) {
         SCOPED_TRACE(form);
-        const u32 end = reads_end_of(form);
-        const u32 expected = walk_end();
-        ASSERT_NE(expected, 0u);
-        EXPECT_EQ(g_interp_stopped, 0) << printed_;
-        if (g_game_state.script_no == 2 && g_game_state.pc == 0) {
-            // By number alone to the other script's start: a call returns
-            // right after its operand; a jump's operand is read as the
-            // labelled form's first, checked there.
-            if (script_1_[1] == kOpcodeCall) {
-                EXPECT_EQ(g_game_state.call_pc[0], expected);
+        expect_reads_to_the_walks_end(form);
+    }
+}
+
+// A token of each kind an optional operand starts with, standing right after
+// a form: the handler reads it where the command's shape has a part for it
+// (the walk then reads it too) and leaves it where the shape has none, so a
+// part missing from the shape, or one the handler does not read, shows.
+std::vector<std::string> followers_of(const std::string& form) {
+    // A label to right after itself, so that a call or jump that reads it
+    // goes on where its reads ended.
+    const u32 past_the_label = static_cast<u32>(assemble(form + "\nx:").size()) + 4;
+    char label[64];
+    std::snprintf(label, sizeof label, "bytes AC %02X %02X %02X", past_the_label & 0xFF, (past_the_label >> 8) & 0xFF,
+                  past_the_label >> 16);
+    return {"", "bytes AD 00 07 00", "bytes A1 00 C9 00", label};
+}
+
+TEST_F(CommandReads, EveryFormOfEachShapeReadsToTheEndTheWalkGivesWhateverFollows) {
+    for (const CommandEntry& entry : g_opcode_table) {
+        // The code error stops the script and an else moves on past the endif:
+        // both read only their token (see the test below).
+        if (entry.opcode == kOpcodeCodeError || entry.opcode == kOpcodeElse) continue;
+        const std::vector<std::string> forms = forms_of_shape(entry);
+        ASSERT_FALSE(forms.empty()) << entry.name << ": a shape without a form";
+        for (const std::string& form : forms) {
+            for (const std::string& follower : followers_of(form)) {
+                SCOPED_TRACE(form + (follower.empty() ? "" : ", then " + follower));
+                expect_reads_to_the_walks_end(form, follower);
             }
-            continue;
         }
-        EXPECT_EQ(end, expected);
     }
 }
 

@@ -90,6 +90,74 @@ TEST(ScriptWalk, FollowsBothReadersWhereTheyEndATextApart) {
     for (const auto& c : cases) EXPECT_EQ(starts_of(assemble(c.source)), c.starts) << c.what;
 }
 
+// One long message whose text holds a name's end token every 8 bytes, each
+// followed by a message token: the page's reader ends the text at every end
+// token and reads a message from the token after it, which the window's reader
+// reads on to the one message end, hundreds of bytes on.
+TEST(ScriptWalk, EveryUnitInsideOneLongTextIsFollowed) {
+    constexpr u32 kInside = 40;
+    std::string source = "bytes AA 00 01 00\n";
+    for (u32 i = 0; i < kInside; ++i) source += "bytes A9 81 40 81  AA 00 01 00\n";
+    const std::vector<u8> bytes = assemble(source + "bytes AB 00 00 00\nend");
+    // The first message, one every 8 bytes from 8 on, and the end command.
+    std::vector<u32> starts{0};
+    for (u32 i = 1; i <= kInside; ++i) starts.push_back(8 * i);
+    starts.push_back(8 * kInside + 8);
+    EXPECT_EQ(starts_of(bytes), starts);
+}
+
+// The units the readers reach from the start, each unit's text scanned from
+// its first byte as vm_unit_end_read_by reads it.
+std::vector<u32> starts_by_scanning(const std::vector<u8>& bytes) {
+    const u32 size = static_cast<u32>(bytes.size());
+    std::set<u32> seen, starts;
+    std::vector<u32> pending{0};
+    while (!pending.empty()) {
+        const u32 at = pending.back();
+        pending.pop_back();
+        if (!seen.insert(at).second) continue;
+        for (const VmTextReader reader : {VmTextReader::window, VmTextReader::page}) {
+            const u32 end = vm_unit_end_read_by(bytes.data(), size, at, reader);
+            if (end == 0) continue;
+            starts.insert(at);
+            if (end < size) pending.push_back(end);
+        }
+    }
+    return {starts.begin(), starts.end()};
+}
+
+// Scripts of tokens and text bytes mixed at random (names, messages, text
+// operands, both end kinds at even and odd offsets, NULs, truncated ends, texts
+// short and long): the walk finds the units that reading each unit's text from
+// its first byte finds.
+TEST(ScriptWalk, FindsTheUnitsThatScanningEachTextFinds) {
+    const u8 pairs[][2] = {
+        {0xAA, 0x00}, {0x01, 0x00}, {0xA8, 0x00}, {0xA9, 0x81}, {0xAB, 0x00}, {0x00, 0x00}, {0x82, 0xA0},
+        {0x82, 0xA9}, {0x82, 0xAB}, {0xA0, 0x34}, {0xA0, 0x1A}, {0xA0, 0x03}, {0xAD, 0x00}, {0xAC, 0x00},
+    };
+    u32 seed = 12345;
+    const auto next = [&seed](u32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    size_t units = 0;
+    for (int script = 0; script < 2000; ++script) {
+        // Some scripts mostly text, where runs go on for hundreds of bytes.
+        const u32 text_share = next(2) == 0 ? 50 : 97;
+        std::vector<u8> bytes;
+        const u32 length = 4 + next(400);
+        for (u32 i = 0; i < length; ++i) {
+            const u8* pair = next(100) < text_share ? pairs[6] : pairs[next(sizeof pairs / sizeof pairs[0])];
+            bytes.insert(bytes.end(), pair, pair + 2);
+        }
+        if (next(2) == 0) bytes.pop_back();  // an odd size
+        const std::vector<u32> expected = starts_by_scanning(bytes);
+        units += expected.size();
+        ASSERT_EQ(starts_of(bytes), expected) << "script " << script;
+    }
+    EXPECT_GT(units, 2000u * 4) << "the scripts reach few units";
+}
+
 // Each reader's own end for a unit, and the end both agree on.
 TEST(ScriptWalk, AUnitEndsWhereItsReaderEndsItsText) {
     const struct {
