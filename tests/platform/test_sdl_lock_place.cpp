@@ -103,7 +103,6 @@ TEST(LockPlace, OnlyALockHeldElsewhereMeansAnotherCopy) {
         sdl::close_lock_place(run.place);
         if (held >= 0) close(held);
     }
-    fs::remove_all(root);
 }
 
 // A place others may write without the sticky bit: once the user's own folder
@@ -134,7 +133,6 @@ TEST(LockPlace, TheSocketLiesInTheCheckedFolderWhateverIsPutAtItsName) {
     for (int fd : {accepted, client, listening})
         if (fd >= 0) close(fd);
     sdl::close_lock_place(run.place);
-    fs::remove_all(root);
 }
 
 }  // namespace
