@@ -19,14 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Run only as a child of the tests below: each makes a folder (with a file in
-// it and a folder inside that it cannot write) and a file, and says their paths.
+// What the child's first test made.
+std::vector<fs::path> made_in_the_child;
+
+// Run only in a child of the tests below, Passes or Fails, then Looks. Each of
+// the first two makes a folder (with a file in it and a folder inside that it
+// cannot write) and a file, and says their paths; Looks says which are there.
 void make_and_say() {
     const fs::path folder = fresh_temp_folder("vt_child"), file = fresh_temp_file("vt_child", ".txt");
     std::ofstream(folder / "inside.txt") << "x";
     fs::create_directories(folder / "locked" / "deeper");
     ASSERT_EQ(chmod((folder / "locked").c_str(), 0500), 0);
     ASSERT_NE(fresh_temp_folder("vt_child"), folder) << "two folders of one name are one";
+    made_in_the_child = {folder, file};
     std::cout << "made: " << folder.string() << "\nmade: " << file.string() << "\n";
 }
 
@@ -37,6 +42,12 @@ TEST(DISABLED_TempFolderChild, Fails) {
     ADD_FAILURE() << "a failure, as asked";
 }
 
+TEST(DISABLED_TempFolderChild, Looks) {
+    for (const fs::path& p : made_in_the_child)
+        std::cout << (fs::exists(fs::symlink_status(p)) ? "there at the next test: " : "gone by the next test: ") << p.string()
+                  << "\n";
+}
+
 struct ChildRun {
     std::string output;
     std::vector<fs::path> made;
@@ -45,7 +56,8 @@ struct ChildRun {
 ChildRun run_child(const fs::path& under, const std::string& test) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     ProcessResult r = run_process("TEST_TMPDIR=" + shell_quote(under.string() + "/") + " " + shell_quote(self) +
-                                      " --gtest_also_run_disabled_tests --gtest_filter=DISABLED_TempFolderChild." + test,
+                                      " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_filter=DISABLED_TempFolderChild." +
+                                      test + ":DISABLED_TempFolderChild.Looks",
                                   true);
     ChildRun run{r.output, {}};
     const std::regex line("made: (\\S+)");
@@ -61,7 +73,7 @@ TEST(TempFolder, APassingTestsFoldersAndFilesGoWhenItEnds) {
     for (const fs::path& p : run.made) {
         EXPECT_EQ(p.parent_path(), under) << run.output;
         EXPECT_EQ(p.filename().string().rfind("vt_child_DISABLED_TempFolderChild_Passes_", 0), 0u) << p;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p << " was left";
+        EXPECT_NE(run.output.find("gone by the next test: " + p.string() + "\n"), std::string::npos) << run.output;
     }
     EXPECT_TRUE(fs::is_empty(under)) << run.output;
     EXPECT_EQ(run.output.find("kept for a look"), std::string::npos) << run.output;
@@ -73,6 +85,7 @@ TEST(TempFolder, AFailedTestsStayWithTheirPathsSaid) {
     ASSERT_EQ(run.made.size(), 2u) << run.output;
     for (const fs::path& p : run.made) {
         EXPECT_TRUE(fs::exists(p)) << p;
+        EXPECT_NE(run.output.find("there at the next test: " + p.string() + "\n"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("kept for a look: " + p.string() + "\n"), std::string::npos) << run.output;
     }
     EXPECT_TRUE(fs::exists(run.made[0] / "inside.txt"));

@@ -339,8 +339,7 @@ protected:
     // Kills our X server at once, as a crash would. A server ended so leaves its
     // socket file in /tmp/.X11-unix (and its lock file, when it was given its
     // number): they are taken away before the next server of start_xvfb() and
-    // when the test ends, unless a server has taken the number over by then (a
-    // server started on it makes its own).
+    // when the test ends, unless a server has taken the number over by then.
     void kill_xvfb() {
         ASSERT_GT(xvfb_, 0);
         struct stat socket_file {};
@@ -351,9 +350,10 @@ protected:
         xvfb_ = -1;
     }
 
+    // A server that takes the number over makes a socket file of its own (a new
+    // inode) and writes its own pid into the lock file: those are left alone.
     void remove_killed_servers_leftovers() {
         for (const KilledServer& killed : killed_servers_) {
-            if (!display_socket_inodes(killed.number).empty()) continue;  // another server holds the number now
             std::error_code ignored;
             struct stat socket_file {};
             if (killed.socket_inode != 0 && stat(socket_file_of(killed.number).c_str(), &socket_file) == 0 &&
