@@ -35,14 +35,14 @@ void make_and_say() {
     std::cout << "made: " << folder.string() << "\nmade: " << file.string() << "\n";
 }
 
-TEST(DISABLED_TempFolderChild, Passes) { make_and_say(); }
+TEST(DISABLED_TempChild, Passes) { make_and_say(); }
 
-TEST(DISABLED_TempFolderChild, Fails) {
+TEST(DISABLED_TempChild, Fails) {
     make_and_say();
     ADD_FAILURE() << "a failure, as asked";
 }
 
-TEST(DISABLED_TempFolderChild, Looks) {
+TEST(DISABLED_TempChild, Looks) {
     for (const fs::path& p : made_in_the_child)
         std::cout << (fs::exists(fs::symlink_status(p)) ? "there at the next test: " : "gone by the next test: ") << p.string()
                   << "\n";
@@ -56,8 +56,8 @@ struct ChildRun {
 ChildRun run_child(const fs::path& under, const std::string& test) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     ProcessResult r = run_process("TEST_TMPDIR=" + shell_quote(under.string() + "/") + " " + shell_quote(self) +
-                                      " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_filter=DISABLED_TempFolderChild." +
-                                      test + ":DISABLED_TempFolderChild.Looks",
+                                      " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_filter=DISABLED_TempChild." +
+                                      test + ":DISABLED_TempChild.Looks",
                                   true);
     ChildRun run{r.output, {}};
     const std::regex line("made: (\\S+)");
@@ -72,7 +72,7 @@ TEST(TempFolder, APassingTestsFoldersAndFilesGoWhenItEnds) {
     ASSERT_EQ(run.made.size(), 2u) << run.output;
     for (const fs::path& p : run.made) {
         EXPECT_EQ(p.parent_path(), under) << run.output;
-        EXPECT_EQ(p.filename().string().rfind("vt_child_DISABLED_TempFolderChild_Passes_", 0), 0u) << p;
+        EXPECT_EQ(p.filename().string().rfind("vt_child_DISABLED_TempChild_Passes_", 0), 0u) << p;
         EXPECT_NE(run.output.find("gone by the next test: " + p.string() + "\n"), std::string::npos) << run.output;
     }
     EXPECT_TRUE(fs::is_empty(under)) << run.output;

@@ -27,9 +27,10 @@ struct Made {
 std::mutex made_mutex;
 std::vector<Made> made;
 
-// Names stay short enough for a socket path inside (108 bytes at most) and
-// readable: the caller's word and the test's own name part.
-constexpr size_t kNamePartBytes = 60;
+// Names stay readable (the caller's word and the start of the test's name)
+// and short: a socket path inside, such as the instance lock's a few folders
+// down, must fit its 108 bytes.
+constexpr size_t kNamePartBytes = 40;
 
 std::string name_template(const std::string& name, Scope scope) {
     const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
