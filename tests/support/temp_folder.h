@@ -21,7 +21,8 @@ inline std::string current_test_folder_part() {
     return part;
 }
 
-// A fresh, empty folder TempDir()/<name>_<suite>_<test>_XXXXXX. Made in a
+// A fresh, empty folder TempDir()/<name>_<suite>_<test>_XXXXXX (all before
+// the XXXXXX cut to 40 characters, so that paths inside stay short). Made in a
 // test, it is removed when the test ends (after its fixture is gone, so after
 // any program the fixture started and ended); made in a suite's set-up, when
 // the suite ends.
