@@ -20,10 +20,7 @@
 class SaveFolderTest : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string name = current_test_folder_part();
-        folder_ = std::filesystem::path(testing::TempDir()) / ("vt_saves_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = fresh_temp_folder("vt_saves");
         plat_set_game_folder(folder_.string());
         saved_config_ = g_config_record;
         saved_system_ = g_system_record;
@@ -35,7 +32,6 @@ protected:
         g_config_record = saved_config_;
         g_system_record = saved_system_;
         g_game_state = saved_state_;
-        std::filesystem::remove_all(folder_);
     }
 
     std::filesystem::path save_folder() const { return folder_ / "save"; }

@@ -35,7 +35,7 @@ std::string utf8(const std::string& sjis) { return plat_sjis_to_utf8(sjis); }
 class GameFolderOfItsOwn : public testing::Test {
 protected:
     void SetUp() override {
-        plat_set_game_folder(fresh_temp_folder("vt_" + current_test_folder_part()).string());
+        plat_set_game_folder(fresh_temp_folder("vt_main").string());
     }
 };
 class AppStartup : public GameFolderOfItsOwn {};

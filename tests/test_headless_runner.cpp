@@ -130,7 +130,6 @@ TEST(HeadlessRunner, FirstRunsInFreshFoldersGiveTheSameCapture) {
                                       true);
         EXPECT_EQ(r.exit_code, 0) << r.output;
         runs[i] = {read_file(dir / "run.wav"), read_file(dir / "rain.png"), read_file(dir / "movie.png"), r.output};
-        fs::remove_all(dir);
     }
     for (const Capture& run : runs) {
         EXPECT_NE(run.output.find(kFontCacheSourceLine), std::string::npos) << "a first run builds font.bin";

@@ -276,8 +276,6 @@ TEST(RealWindowNoDisplay, PlayerSaysSoAndEndsWithOne) {
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(code, std::optional<int>(1)) << log;
     EXPECT_NE(log.find("cannot open the display"), std::string::npos) << log;
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 // The system file a first run wrote on its way out from the opening pictures:
@@ -350,9 +348,7 @@ TEST_P(RealWindowEnd, EndSignalQuitsInOrderWithoutAsking) {
 TEST_P(RealWindowEnd, LostDisplayEndsWithOneLineAndExitCodeOne) {
     pid_t player = start_and_settle();
     ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
-    wait_exit(xvfb_, std::chrono::seconds(10));
-    xvfb_ = -1;
+    ASSERT_NO_FATAL_FAILURE(kill_xvfb());
     EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1));
     EXPECT_NO_FATAL_FAILURE(expect_system_file(content_, false));
     std::string log = player_log();

@@ -206,8 +206,8 @@ protected:
             },
             timeout);
         if (found >= 0) return found;
-        // The closest window frame stays for a look (the test's folder goes).
-        fs::path kept = fs::path(testing::TempDir()) / ("real_window_demo_" + std::to_string(getpid()) + ".ppm");
+        // The closest window frame, in the test's folder that a failed test keeps.
+        const fs::path kept = folder_ / "closest_frame.ppm";
         if (!closest_frame.empty()) write_ppm(kept, closest_frame);
         ADD_FAILURE() << what << ": the window never showed the headless frame; closest: " << closest.text() << " ("
                       << kept.string() << ")";
@@ -351,7 +351,7 @@ TEST_F(RealWindowDemo, MoviePlaysInTheWindowAndEnterEndsIt) {
         },
         std::chrono::seconds(30));
     if (!seen) {
-        fs::path kept = fs::path(testing::TempDir()) / ("real_window_demo_" + std::to_string(getpid()) + ".ppm");
+        const fs::path kept = folder_ / "without_the_film.ppm";
         if (!other.empty()) write_ppm(kept, other);
         FAIL() << "frames of the film in the window: " << shown.size() << " (the last " << last << ") in " << screenshots
                << " screenshots; a screenshot without the film: " << (other.empty() ? "none" : kept.string());

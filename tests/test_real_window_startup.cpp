@@ -74,8 +74,7 @@ protected:
         ASSERT_GT(player, 0);
         ASSERT_TRUE(eventually([&] { return find_window(display_, "Veltrane").has_value(); }, std::chrono::seconds(30)))
             << "the main window";
-        ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
-        wait_exit(xvfb_, std::chrono::seconds(10));
+        ASSERT_NO_FATAL_FAILURE(kill_xvfb());
     }
 
     // The text of the player's open box with this caption: each box is a
@@ -125,7 +124,6 @@ TEST_F(RealWindowStartup, LostDisplayBeforeTheGameRunsKeepsTheSystemFile) {
         const std::vector<char> before = played_before ? read_file(system_file()) : std::vector<char>();
         pid_t player = -1;
         ASSERT_NO_FATAL_FAILURE(start_and_lose_the_server_at_its_window(player));
-        xvfb_ = -1;
         EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(1));
         EXPECT_NE(player_log().find("display connection was lost"), std::string::npos) << player_log();
         if (played_before) {
@@ -141,19 +139,32 @@ TEST_F(RealWindowStartup, LostDisplayBeforeTheGameRunsKeepsTheSystemFile) {
 // The X server goes while the start-up's sound box is still to come, and
 // another server takes the display's number at once (as another session may):
 // the program ends with 1 for its lost display, and no box of its opens on the
-// server that is not its own. The display's number is one of the test's own,
-// far above those that servers choosing the lowest free one take, so that
-// only the test's next server can take it.
+// server that is not its own. The display's number is a free one far above
+// those that servers choosing the lowest free one take, so that only the
+// test's next server comes to it (the lock file the killed server leaves keeps
+// other runs of this test away).
 TEST_F(RealWindowStartup, ABoxOfALostDisplayNeverOpensOnTheNextServer) {
+    // Whether a server on display_ runs and answers; false at once when it
+    // ended, as it does when another server took the number first.
     auto start_server_on = [&](const std::string& log) {
         xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {}, "",
                       (folder_ / log).string());
-        return xvfb_ > 0 && eventually([&] { return own_server_answering(); }, std::chrono::seconds(20));
+        return xvfb_ > 0 && eventually([&] { return own_server_answering() || wait_exit(xvfb_, std::chrono::milliseconds(0)); },
+                                       std::chrono::seconds(20)) &&
+               own_server_answering();
     };
     kill(xvfb_, SIGTERM);
     wait_exit(xvfb_, std::chrono::seconds(10));
-    display_ = ":" + std::to_string(500 + getpid() % 400);
-    ASSERT_TRUE(start_server_on("first_xvfb.log")) << "a server on " << display_;
+    // Another run may take a number between its look and the start: then the next one.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        const std::string number = free_display_number();
+        ASSERT_FALSE(number.empty()) << "no free display number";
+        display_ = ":" + number;
+        started = start_server_on("first_xvfb.log");
+        if (!started && wait_exit(xvfb_, std::chrono::milliseconds(0)) == std::nullopt) break;  // runs but never answers
+    }
+    ASSERT_TRUE(started) << "a server on " << display_;
     pid_t player = -1;
     ASSERT_NO_FATAL_FAILURE(start_and_lose_the_server_at_its_window(player));
     ASSERT_TRUE(start_server_on("next_xvfb.log")) << "the next server on " << display_;

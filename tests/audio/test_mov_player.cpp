@@ -15,6 +15,7 @@
 #include "plat_file.h"
 #include "plat_movie.h"
 #include "sound_test_support.h"
+#include "support/temp_folder.h"
 #include "vt_movie.h"
 
 namespace fs = std::filesystem;
@@ -32,21 +33,18 @@ class Movie : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         movie_bytes_ = new std::vector<u8>;
-        std::string path = testing::TempDir() + "vt_movie_fixture_" + std::to_string(::getpid()) + ".mpg";
+        const std::string path = fresh_temp_file("vt_movie_fixture", ".mpg").string();
         std::string error;
         vt_tools::MovieOptions movie_options;  // 640x480, 25 fps, 75 frames, a 440 Hz tone
         ASSERT_TRUE(vt_tools::encode_movie(path, movie_options, error)) << error;
         ASSERT_TRUE(plat_read_all(path, *movie_bytes_));
-        fs::remove(path);
     }
     static void TearDownTestSuite() {
         delete movie_bytes_;
         movie_bytes_ = nullptr;
     }
     void SetUp() override {
-        folder_ = fs::path(testing::TempDir()) / ("vt_movie_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = fresh_temp_folder("vt_movie");
         write_movie(*movie_bytes_);
         plat_set_game_folder(folder_.string());
         g_config_record.movie_mode = 1;
@@ -56,7 +54,6 @@ protected:
     }
     void TearDown() override {
         plat_set_game_folder("");
-        fs::remove_all(folder_);
     }
     void write_movie(const std::vector<u8>& bytes) {
         ASSERT_TRUE(plat_write_all((folder_ / "MOV00001.MPG").string(), bytes.data(), bytes.size()));

@@ -13,13 +13,13 @@
 #include "plat_file.h"
 #include "script/vm_game_state.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 #include "vt_asm.h"
 
 namespace fs = std::filesystem;
 
 TEST(MovieEndToEnd, ScriptPlaysTheMovieToItsEndWithItsSound) {
-    fs::path folder = fs::path(testing::TempDir()) / ("vt_movie_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const fs::path folder = fresh_temp_folder("vt_movie_e2e");
     fs::create_directories(folder / "data/TAK");
     for (const fs::directory_entry& entry : fs::directory_iterator(VT_BINARY_DIR "/demo_content"))
         if (entry.is_regular_file() && entry.path().filename() != "font.bin")  // the run builds its own
@@ -41,7 +41,6 @@ TEST(MovieEndToEnd, ScriptPlaysTheMovieToItsEndWithItsSound) {
     std::vector<u8> state_bytes, wav_bytes;
     ASSERT_TRUE(plat_read_all(dump.string(), state_bytes));
     ASSERT_TRUE(plat_read_all(wav.string(), wav_bytes));
-    fs::remove_all(folder);
     ASSERT_EQ(state_bytes.size(), sizeof(GameState));
     GameState state;
     std::memcpy(&state, state_bytes.data(), sizeof state);

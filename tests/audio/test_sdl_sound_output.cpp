@@ -11,11 +11,12 @@
 #include "sdl/sdl_sound_device.h"
 #include "sdl/sdl_sound_output.h"
 #include "sound_test_support.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 TEST(SdlSoundOutput, PlaysAStreamIntoTheDiskDriver) {
-    std::string out = testing::TempDir() + "vt_sdl_audio_" + std::to_string(::getpid()) + ".raw";
+    const std::string out = fresh_temp_file("vt_sdl_audio", ".raw").string();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     if (!sdl_sound_output_open(44100, 2)) GTEST_SKIP() << "SDL has no disk audio driver here";
@@ -35,7 +36,6 @@ TEST(SdlSoundOutput, PlaysAStreamIntoTheDiskDriver) {
     sdl_sound_output_close();
     std::vector<u8> raw;
     ASSERT_TRUE(plat_read_all(out, raw));
-    std::filesystem::remove(out);
     ASSERT_GT(raw.size(), 44100u);  // at least a quarter second was written
     std::vector<s16> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
@@ -47,7 +47,7 @@ TEST(SdlSoundOutput, PlaysAStreamIntoTheDiskDriver) {
 // a driver whose default device cannot be had (the disk driver's file cannot
 // be made).
 TEST(SdlSoundOutput, NoDeviceIsSaidInOneLineWithSdlsReason) {
-    const std::string missing = testing::TempDir() + "vt_no_such_folder_" + std::to_string(::getpid()) + "/out.raw";
+    const std::string missing = (fresh_temp_folder("vt_sdl_audio") / "no_such_folder" / "out.raw").string();
     struct Case {
         const char* name;
         const char* driver;
@@ -80,7 +80,7 @@ TEST(SdlSoundOutput, NoDeviceIsSaidInOneLineWithSdlsReason) {
 // left started on the disk driver would open the next case's device, and a
 // later create where a device can be had opens it.
 TEST(SdlSoundDevice, CreateWithNoDeviceAnswersFalseInOneLineAndHoldsNothing) {
-    const std::string folder = testing::TempDir() + "vt_sdl_device_" + std::to_string(::getpid());
+    const std::string folder = fresh_temp_folder("vt_sdl_device").string();
     struct Case {
         const char* name;
         const char* driver;
@@ -91,7 +91,6 @@ TEST(SdlSoundDevice, CreateWithNoDeviceAnswersFalseInOneLineAndHoldsNothing) {
          "veltrane: no sound: cannot open the default sound device (SDL audio driver disk): "},
         {"no driver SDL can start", "no-such-driver", folder + "/out.raw", "veltrane: no sound: cannot start SDL's sound: "},
     };
-    std::filesystem::create_directories(folder);
     PlatSoundFormat primary;  // what the start-up asks for: 44,100 Hz, 16-bit stereo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +123,6 @@ TEST(SdlSoundDevice, CreateWithNoDeviceAnswersFalseInOneLineAndHoldsNothing) {
     sdl_sound_device_release();
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
-    std::filesystem::remove_all(folder);
     EXPECT_TRUE(ready) << "a device to be had after the failures: " << said;
     EXPECT_EQ(said.find("no sound"), std::string::npos) << said;
 }

@@ -14,6 +14,7 @@
 #include "plat_window.h"
 #include "script/vm_game_state.h"
 #include "sound_test_support.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +31,7 @@ void write_file(const fs::path& path, const std::vector<u8>& bytes) {
 class SoundChannels : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(testing::TempDir()) / ("vt_sound_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
+        folder_ = fresh_temp_folder("vt_sound");
         write_file(folder_ / "data/BGM/BGM00001.OGG",
                    vt_ogg_encode(vt_tone(441, 0.4, kRate, 2, kRate), 2, kRate));
         write_file(folder_ / "data/_SE/_SE00001.OGG",
@@ -48,7 +48,6 @@ protected:
     void TearDown() override {
         snd_shutdown();
         plat_set_game_folder("");
-        fs::remove_all(folder_);
     }
     void start_sound(bool device = true) {
         HeadlessConfig config;

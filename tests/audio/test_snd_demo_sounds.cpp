@@ -14,6 +14,7 @@
 #include "script/vm_game_state.h"
 #include "sound_test_support.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 #include "vt_demo_sounds.h"
 #include "vt_pack.h"
 
@@ -22,8 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(DemoSounds, PlayFromTheArchives) {
-    fs::path folder = fs::path(testing::TempDir()) / ("vt_demo_sounds_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const fs::path folder = fresh_temp_folder("vt_demo_sounds");
     std::vector<PackEntry> entries = {{2, 1, vt_demo_bgm(1), false},
                                       {7, 1, vt_demo_se(1), true},
                                       {8, 101, vt_demo_voice(101), false}};
@@ -52,7 +52,6 @@ TEST(DemoSounds, PlayFromTheArchives) {
     EXPECT_GT(rms(mix, 8 * 44100, 9 * 44100, 0), 1000.0);
     plat_set_game_folder("");
     arc_reset_content_table();
-    fs::remove_all(folder);
 }
 
 TEST(DemoSounds, EveryTrackEffectAndVoiceDecodes) {
@@ -136,9 +135,7 @@ TEST(DemoSounds, SpeakersHaveVoicesOfTheirOwn) {
 // The runner's --wav writes the run's whole mix as a 44,100 Hz stereo WAV, the
 // same bytes on every run.
 TEST(DemoSounds, RunnerWritesTheSameWavEveryRun) {
-    fs::path folder = fs::path(testing::TempDir()) / ("vt_wav_run_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = fresh_temp_folder("vt_wav_run");
     std::vector<u8> runs[2];
     for (int i = 0; i < 2; ++i) {
         fs::path wav = folder / ("run" + std::to_string(i) + ".wav");
@@ -153,7 +150,6 @@ TEST(DemoSounds, RunnerWritesTheSameWavEveryRun) {
     EXPECT_EQ(runs[0][24] | runs[0][25] << 8, 44100);      // rate
     EXPECT_GT(runs[0].size(), 44u + 30 * 17 * 176);        // about 30 frames of 17 ms
     EXPECT_TRUE(runs[0] == runs[1]);
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,20 +19,13 @@
 class ContentFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        const std::string name = current_test_folder_part();
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("vt_arc_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = fresh_temp_folder("vt_arc");
         plat_set_game_folder(folder_.string());
         arc_reset_content_table();
     }
     void TearDown() override {
         arc_reset_content_table();
         plat_set_game_folder("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
 
     std::filesystem::path path(const std::string& relative) const { return folder_ / relative; }

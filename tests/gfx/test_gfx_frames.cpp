@@ -48,7 +48,6 @@ TEST(Frames, DemoLogoFadesInFromBlack) {
     std::string error;
     ASSERT_TRUE(vt_tools::read_png(early, a, error)) << error;
     ASSERT_TRUE(vt_tools::read_png(mid, b, error)) << error;
-    std::filesystem::remove_all(folder);
     ASSERT_EQ(b.width, 640);
     ASSERT_EQ(b.height, 480);
     // The ring of the logo (240, 200, 90) at (320, 115) tells the level of the ramp.
@@ -67,8 +66,7 @@ TEST(Frames, DemoLogoFadesInFromBlack) {
 }
 
 TEST(Frames, MessageGlyphsOverTheirShadow) {
-    std::string folder = testing::TempDir() + "vt_message_frame_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = fresh_temp_folder("vt_message_frame").string();
     plat_set_game_folder(folder);
     txt_font_cache_thread();
     headless_configure(HeadlessConfig{});
@@ -112,5 +110,4 @@ TEST(Frames, MessageGlyphsOverTheirShadow) {
     gfx_release_picture_textures();
     gfx_release_direct3d();
     plat_set_game_folder("");
-    std::filesystem::remove_all(folder);
 }

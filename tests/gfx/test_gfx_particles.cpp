@@ -12,6 +12,7 @@
 #include "gfx/gfx_particles.h"
 #include "gfx_scene_fixture.h"
 #include "plat_file.h"
+#include "support/temp_folder.h"
 #include "vt_particle_sheet.h"
 
 namespace fs = std::filesystem;
@@ -32,8 +33,7 @@ class Particles : public GfxScene {
 protected:
     void SetUp() override {
         GfxScene::SetUp();
-        folder_ = fs::path(testing::TempDir()) / ("vt_particles_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
+        folder_ = fresh_temp_folder("vt_particles");
         fs::create_directories(folder_ / "data/VIS");
         std::vector<u8> sheet = vt_tools::encode_tx(vt_tools::particle_sheet_image(), 4);
         ASSERT_TRUE(plat_write_all((folder_ / "data/VIS/VIS30070.TM2").string(), sheet.data(), sheet.size()));
@@ -46,7 +46,6 @@ protected:
         gfx_stop_all_particles();
         app_use_timer_service(nullptr);
         plat_set_game_folder("");
-        fs::remove_all(folder_);
         GfxScene::TearDown();
     }
     static bool tick(u32 id) {

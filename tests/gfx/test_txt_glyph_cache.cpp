@@ -102,16 +102,13 @@ TEST(GlyphCache, CellHeightIsAscentPlusDescent) {
 class GlyphCacheBuild : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = testing::TempDir() + "veltrane_font_build_" + std::to_string(::getpid());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = fresh_temp_folder("veltrane_font_build").string();
         plat_set_game_folder(folder_);
         txt_font_cache_thread();
         pages_.resize(kFontCacheBytes);
         read_ok_ = txt_read_font_cache(pages_.data()) == 1;
         plat_set_game_folder("");
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
     static std::string folder_;
     static std::vector<u8> pages_;
     static bool read_ok_;
@@ -161,9 +158,7 @@ TEST_F(GlyphCacheBuild, NoGlyphLeavesItsCell) {
 }
 
 TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
-    std::string folder = testing::TempDir() + "veltrane_font_rebuild_" + std::to_string(::getpid());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::string folder = fresh_temp_folder("veltrane_font_rebuild").string();
     plat_set_game_folder(folder);
     plat_write_all("font.bin", "short", 5);
     txt_font_cache_thread();
@@ -179,7 +174,6 @@ TEST_F(GlyphCacheBuild, WrongSizeIsRebuiltAndUnwritableFolderKeepsPages) {
     txt_font_cache_thread();
     EXPECT_EQ(txt_font_pages_in_memory(), nullptr);
     plat_set_game_folder("");
-    std::filesystem::remove_all(folder);
 }
 
 // font.bin as a first run of the program draws it when its only font is the
@@ -199,7 +193,6 @@ std::vector<u8> cache_drawn_only_from(const std::string& font_file) {
     EXPECT_EQ(run.exit_code, 0) << run.output;
     std::vector<u8> cache;
     EXPECT_TRUE(plat_read_all((game / "font.bin").string(), cache)) << font_file << ": " << run.output;
-    fs::remove_all(folder);
     return cache;
 }
 
@@ -234,15 +227,13 @@ TEST_F(GlyphCacheBuild, CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason) {
         {"a byte too many", longer, std::string(kFontCacheSizeLine) + "23330817\n"},
         {"drawn from the font now", marked, ""},
     };
-    std::string folder = testing::TempDir() + "veltrane_font_check_" + std::to_string(::getpid());
     for (const Case& c : cases) {
         if (c.cache.empty()) {
             MARK_SKIPPED_OR_FAILED_UNDER_CI() << c.name << ": needs " << c.font;
             continue;
         }
         EXPECT_NE(c.cache, pages_) << c.name << ": the row must not be the cache it becomes";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        const std::string folder = fresh_temp_folder("veltrane_font_check").string();
         plat_set_game_folder(folder);
         ASSERT_TRUE(plat_write_all("font.bin", c.cache.data(), c.cache.size()));
         testing::internal::CaptureStdout();
@@ -259,7 +250,6 @@ TEST_F(GlyphCacheBuild, CacheUnlikeTheFontDrawingItNowIsRebuiltWithItsReason) {
         }
     }
     plat_set_game_folder("");
-    std::filesystem::remove_all(folder);
 }
 
 namespace {
@@ -348,14 +338,12 @@ struct ChildBuild {
 // says that font.bin could not be written, and font.bin is the whole cache.
 TEST_F(GlyphCacheBuild, TwoPlayersBuildingAtOnceBothWriteTheWholeFile) {
     ASSERT_TRUE(read_ok_);
-    const std::string folder = testing::TempDir() + "veltrane_font_two_" + std::to_string(::getpid());
     // The first player is stopped as its temporary file appears; a round where it
     // had already renamed the file by then is run again.
     constexpr int kRounds = 5;
     bool held = false;
     for (int round = 0; round < kRounds && !held; ++round) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        const std::string folder = fresh_temp_folder("veltrane_font_two").string();
         CreationWatch watch(folder);
         ChildBuild first = ChildBuild::start(folder);
         ASSERT_GT(first.pid, 0);
@@ -392,6 +380,5 @@ TEST_F(GlyphCacheBuild, TwoPlayersBuildingAtOnceBothWriteTheWholeFile) {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             EXPECT_NE(entry.path().extension(), ".tmp") << "left " << entry.path();
     }
-    std::filesystem::remove_all(folder);
     EXPECT_TRUE(held) << "the first player renamed its file before it could be held, in every round";
 }

@@ -20,6 +20,7 @@
 #include "testing/plat_headless_device.h"
 #include "plat_text.h"
 #include "script/vm_game_state.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -131,8 +132,7 @@ TEST(GlyphTextures, MissingFontCacheIsReportedAndKeptPagesServeInstead) {
     headless_configure(HeadlessConfig{});
     headless_configure_device(HeadlessDeviceConfig{});
     ASSERT_EQ(gfx_init_direct3d(), 0);
-    std::string folder = testing::TempDir() + "vt_no_font_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = fresh_temp_folder("vt_no_font").string();
     plat_set_game_folder(folder);
     testing::internal::CaptureStdout();
     txt_create_glyph_textures();
@@ -155,7 +155,6 @@ TEST(GlyphTextures, MissingFontCacheIsReportedAndKeptPagesServeInstead) {
     plat_set_game_folder(folder);
     txt_font_cache_thread();  // forgets the pages again
     plat_set_game_folder("");
-    std::filesystem::remove_all(folder);
     gfx_release_picture_textures();
     gfx_release_direct3d();
 }

@@ -73,7 +73,6 @@ std::string first_run_output(const std::string& run_with_fonts_prefix, const std
                                       shell_quote(folder.string()),
                                   true);
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    fs::remove_all(folder);
     return r.output;
 }
 
@@ -112,7 +111,6 @@ TEST(FontChoice, OnlyAFontWithoutJapaneseIsSaidInOneLine) {
     fs::path folder = fresh_temp_folder("vt_font_choice_boxes_conf");
     std::string output =
         first_run_output("env FONTCONFIG_FILE=" + shell_quote(write_only_font_config(folder, font).string()) + " ", "boxes");
-    fs::remove_all(folder);
     const std::string line = std::string(kBoxesOnlyFontLine) + "DejaVu Sans (" + font.string() + ")" + kInstallJapaneseFont;
     size_t at = output.find(line);
     EXPECT_NE(at, std::string::npos) << output;

@@ -121,7 +121,6 @@ TEST(InstanceLock, MissingLockFolderIsMadeAndTheLockHolds) {
     EXPECT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find(made, at + 1), std::string::npos) << said;
     EXPECT_EQ(second.output.find("lock folder"), std::string::npos) << "the second copy found it: " << second.output;
-    fs::remove_all(folder);
 }
 
 // A client of the user's own that connects to the running copy's socket and
@@ -148,7 +147,6 @@ TEST(InstanceLock, AClientThatSendsNothingDoesNotHoldTheQuit) {
     const std::string said = expect_exit_code(player, log, 0);
     if (client >= 0) close(client);
     EXPECT_TRUE(connected) << "no socket to connect to at " << socket_path << ": " << said;
-    fs::remove_all(folder);
 }
 
 // Started under umask 000 in a place of the user's own that others may enter
@@ -328,7 +326,6 @@ TEST(InstanceLock, WhatOthersLeaveInTheLockPlaceNeverStopsOrMisleadsThePlayer) {
         }
         expect_lock_taken(c, root / std::to_string(&c - cases));
     }
-    fs::remove_all(root);
 }
 
 }  // namespace

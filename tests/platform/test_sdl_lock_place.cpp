@@ -105,7 +105,6 @@ TEST(LockPlace, OnlyALockHeldElsewhereMeansAnotherCopy) {
         sdl::close_lock_place(run.place);
         if (held >= 0) close(held);
     }
-    fs::remove_all(root);
 }
 
 // A place others may write without the sticky bit: once the user's own folder
@@ -136,7 +135,6 @@ TEST(LockPlace, TheSocketLiesInTheCheckedFolderWhateverIsPutAtItsName) {
     for (int fd : {accepted, client, listening})
         if (fd >= 0) close(fd);
     sdl::close_lock_place(run.place);
-    fs::remove_all(root);
 }
 
 // What a second start finds at the socket's name while the copy that took the

@@ -38,8 +38,7 @@ inline std::vector<char> read_bytes(const fs::path& path) {
 class DemoRun : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(testing::TempDir()) / ("vt_demo_run_" + current_test_folder_part() + "_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
+        folder_ = fresh_temp_folder("vt_demo_run");
         fs::create_directories(folder_ / "data");
         ASSERT_TRUE(fs::is_directory(kContent)) << "the demo content is built with the program";
         for (const auto& entry : fs::directory_iterator(kContent)) {
@@ -51,7 +50,6 @@ protected:
         }
         for (const auto& entry : fs::directory_iterator(kContent / "data")) fs::create_symlink(entry.path(), folder_ / "data" / entry.path().filename());
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     // Runs the program for frames frame steps on a journal; the game record at the end.
     GameState run(int frames, const fs::path& journal, const std::string& options = "") {

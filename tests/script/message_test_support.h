@@ -23,6 +23,7 @@
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "script/vm_message.h"
+#include "support/temp_folder.h"
 #include "testing/plat_headless.h"
 #include "ui/ui_history.h"
 #include "vt_asm.h"
@@ -44,8 +45,7 @@ inline const std::vector<std::string>& test_speakers() {
 
 // A game folder holding only a content table with the test speakers; made current.
 inline std::string speaker_folder() {
-    std::string folder = testing::TempDir() + "vt_speakers_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = fresh_temp_folder("vt_speakers").string();
     std::vector<u8> table;
     std::string error;
     EXPECT_TRUE(vt_speaker_table_from_names(test_speakers(), table, error)) << error;

@@ -45,14 +45,11 @@ protected:
         for (int slot = 0; slot < kAnimSlotCount; ++slot) gfx_release_anim(slot);
         vm_free_script();  // frees the last script loaded; one a test lent is only let go
         GfxScene::TearDown();
-        std::error_code ec;
-        for (const std::string& folder : folders_) std::filesystem::remove_all(folder, ec);
     }
 
     // Writes the scripts into a fresh game folder, then the pictures and ANM files given so far.
     void write_content(const std::map<int, std::string>& scripts) {
         folder_ = write_scripts(scripts);
-        folders_.push_back(folder_);
         std::filesystem::create_directories(folder_ + "/data/VIS");
         std::filesystem::create_directories(folder_ + "/data/ANM");
         for (const auto& [number, bytes] : pictures_) write_entry("VIS/VIS", number, ".TM2", bytes);
@@ -103,7 +100,6 @@ protected:
     u32 rgb(int x, int y) const { return pixel(x, y) & 0xFFFFFFu; }
 
     std::string folder_;
-    std::vector<std::string> folders_;  // every folder written, removed at the end
     std::map<int, std::vector<u8>> pictures_;
     std::map<int, std::vector<u8>> anims_;
 

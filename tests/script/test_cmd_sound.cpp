@@ -25,8 +25,7 @@ constexpr int kRate = 44100;
 class SoundCommands : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::path(testing::TempDir()) / ("vt_sound_cmd_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
+        folder_ = fresh_temp_folder("vt_sound_cmd");
         write(folder_ / "data/BGM/BGM00001.OGG", vt_ogg_encode(vt_tone(441, 0.4, kRate, 2, kRate), 2, kRate));
         write(folder_ / "data/_SE/_SE00001.OGG",
               vt_ogg_encode(vt_tone(882, 0.3, kRate * 3 / 10, 1, kRate), 1, kRate));
@@ -45,7 +44,6 @@ protected:
         g_input_held = g_input_pressed = 0;
         g_skip_mode = 0;
         plat_set_game_folder("");
-        fs::remove_all(folder_);
     }
     static void write(const fs::path& path, const std::vector<u8>& bytes) {
         fs::create_directories(path.parent_path());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 #include "vt_asm.h"
 #include "vt_picture.h"
 
@@ -165,8 +166,7 @@ std::vector<u8> overlay_picture() {
 }
 
 fs::path stage_content_folder() {
-    fs::path dir = fs::path(testing::TempDir()) / ("vt_stage_golden_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = fresh_temp_folder("vt_stage_golden");
     // The system sheets, the title's pictures and the logo, blank, so that no load fails.
     std::vector<u8> blank = vt_tools::encode_tx(blank_image(16, 16), 4);
     for (int number : {30001, 30002, 30003, 30005, 30006, 30007, 30008, 30010}) write_picture(dir, number, blank);
@@ -276,5 +276,4 @@ TEST(StageGoldenFrames, TransitionsMidWayAndAFilteredScene) {
         ASSERT_TRUE(read_frame(dir, start + g.offset, image)) << g.what;
         EXPECT_EQ(checksum(image), g.checksum) << g.what << " at frame " << g.offset << " of the script";
     }
-    if (!HasFailure()) fs::remove_all(dir);
 }

@@ -388,8 +388,7 @@ TEST_F(Message, TheThirtySecondSpeakerRowHasNoCounter) {
     std::vector<u8> table;
     std::string error;
     ASSERT_TRUE(vt_speaker_table_from_names(names, table, error)) << error;
-    std::string folder = testing::TempDir() + "vt_speakers32_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = fresh_temp_folder("vt_speakers32").string();
     ASSERT_TRUE(vt_write_content(folder, {}, table.data(), error)) << error;
     plat_set_game_folder(folder);
     arc_reset_content_table();
@@ -398,7 +397,6 @@ TEST_F(Message, TheThirtySecondSpeakerRowHasNoCounter) {
     vm_match_speaker(name.data(), static_cast<int>(name.size()));
     EXPECT_EQ(g_game_state.voice_no, 9) << "the unlisted speaker's voice";
     EXPECT_EQ(g_game_state.pending_voice, 0);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Message, TextCommandsNeedATextOperand) {

@@ -54,7 +54,6 @@ protected:
         app_use_timer_service(nullptr);
         plat_window_enable_close(true);
         plat_set_game_folder("");
-        std::filesystem::remove_all(folder_);
     }
     std::string folder_;
 };

@@ -96,13 +96,10 @@ inline void run_on_clock_thread(const std::function<void()>& body) {
 
 // A fresh content folder holding the scripts as loose files; made the game folder.
 inline std::string write_scripts(const std::map<int, std::string>& sources) {
-    static int counter = 0;
-    std::string folder = testing::TempDir() + "vt_" + current_test_folder_part() + "_" +
-                         std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    const std::string folder = fresh_temp_folder("vt_scripts").string();
     std::map<int, std::vector<u8>> scripts;
     std::string error;
     EXPECT_TRUE(vt_assemble_scripts(sources, scripts, error)) << error;
-    std::filesystem::remove_all(folder);  // nothing of an earlier run, such as a system file
     std::filesystem::create_directories(folder + "/data/TAK");
     for (const auto& [number, bytes] : scripts) {
         char name[64];

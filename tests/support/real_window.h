@@ -24,6 +24,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -208,7 +209,7 @@ inline std::string hex(uint32_t rgb) {
 
 class XvfbSession : public ::testing::Test {
 protected:
-    // A fresh folder of the test's own (folder_name_pid) and our own X server;
+    // A fresh folder of the test's own and our own X server;
     // skipped when the X tools are not installed (under CI, where the set-up
     // installs them, that fails).
     void start_session(const std::string& folder_name) {
@@ -225,6 +226,7 @@ protected:
     // Xvfb picks a free display itself and writes its number to descriptor 3
     // once it listens there, so no other server can be the one answering.
     void start_xvfb() {
+        remove_killed_servers_leftovers();
         int fds[2];
         ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
         // -noreset: by default the server resets whenever its last client leaves, and a
@@ -286,15 +288,7 @@ protected:
     }
 
     bool holds_display_socket() {
-        std::ifstream sockets("/proc/net/unix");
-        std::string line, wanted = "@/tmp/.X11-unix/X" + display_.substr(1);
-        std::vector<std::string> inodes;
-        while (std::getline(sockets, line)) {
-            std::istringstream fields(line);
-            std::string num, refs, protocol, flags, type, state, inode, path;
-            if (fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path && path == wanted)
-                inodes.push_back("socket:[" + inode + "]");
-        }
+        const std::vector<std::string> inodes = display_socket_inodes(display_.substr(1));
         if (inodes.empty()) return false;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(xvfb_) + "/fd", error)) {
@@ -302,6 +296,74 @@ protected:
             if (std::find(inodes.begin(), inodes.end(), target) != inodes.end()) return true;
         }
         return false;
+    }
+
+    // The sockets (as /proc names them) that listen at the abstract address of
+    // display number, which X clients try first: none when no server holds it.
+    static std::vector<std::string> display_socket_inodes(const std::string& number) {
+        std::ifstream sockets("/proc/net/unix");
+        std::string line, wanted = "@/tmp/.X11-unix/X" + number;
+        std::vector<std::string> inodes;
+        while (std::getline(sockets, line)) {
+            std::istringstream fields(line);
+            std::string num, refs, protocol, flags, type, state, inode, path;
+            if (fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path && path == wanted)
+                inodes.push_back("socket:[" + inode + "]");
+        }
+        return inodes;
+    }
+
+    static fs::path lock_file_of(const std::string& number) { return "/tmp/.X" + number + "-lock"; }
+    static fs::path socket_file_of(const std::string& number) { return "/tmp/.X11-unix/X" + number; }
+
+    // A display number no X server holds or has left its files for, far above
+    // those of servers that take the lowest free one (-displayfd): there only a
+    // test's own server comes, so a number the test's killed server leaves stays
+    // free for the test's next one. Starts at a random place, so that runs side by
+    // side seldom try the same numbers.
+    static std::string free_display_number() {
+        constexpr int kFirst = 500, kCount = 1000;
+        const int start = static_cast<int>(std::random_device{}() % kCount);
+        for (int i = 0; i < kCount; ++i) {
+            const std::string number = std::to_string(kFirst + (start + i) % kCount);
+            std::error_code error;
+            if (fs::exists(fs::symlink_status(lock_file_of(number), error)) ||
+                fs::exists(fs::symlink_status(socket_file_of(number), error)) ||
+                !display_socket_inodes(number).empty())
+                continue;
+            return number;
+        }
+        return "";
+    }
+
+    // Kills our X server at once, as a crash would. A server ended so leaves its
+    // socket file in /tmp/.X11-unix (and its lock file, when it was given its
+    // number): they are taken away before the next server of start_xvfb() and
+    // when the test ends, unless a server has taken the number over by then.
+    void kill_xvfb() {
+        ASSERT_GT(xvfb_, 0);
+        struct stat socket_file {};
+        const bool socket_found = stat(socket_file_of(display_.substr(1)).c_str(), &socket_file) == 0;
+        ASSERT_EQ(kill(xvfb_, SIGKILL), 0);
+        ASSERT_TRUE(wait_exit(xvfb_, std::chrono::seconds(10)).has_value()) << "Xvfb outlived SIGKILL";
+        killed_servers_.push_back({xvfb_, display_.substr(1), socket_found ? socket_file.st_ino : 0});
+        xvfb_ = -1;
+    }
+
+    // A server that takes the number over makes a socket file of its own (a new
+    // inode) and writes its own pid into the lock file: those are left alone.
+    void remove_killed_servers_leftovers() {
+        for (const KilledServer& killed : killed_servers_) {
+            std::error_code ignored;
+            struct stat socket_file {};
+            if (killed.socket_inode != 0 && stat(socket_file_of(killed.number).c_str(), &socket_file) == 0 &&
+                socket_file.st_ino == killed.socket_inode)
+                fs::remove(socket_file_of(killed.number), ignored);
+            std::ifstream in(lock_file_of(killed.number));
+            long holder = 0;
+            if (in >> holder && holder == killed.pid) fs::remove(lock_file_of(killed.number), ignored);
+        }
+        killed_servers_.clear();
     }
 
     // The processes started by pid and by its own children, at any depth (the
@@ -347,8 +409,8 @@ protected:
             kill(xvfb_, SIGTERM);
             wait_exit(xvfb_, std::chrono::seconds(5));
         }
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        remove_killed_servers_leftovers();
+        // The folder goes with the test (kept when it failed).
     }
 
     // A program on the real backend in folder, its output in player.log. Entries
@@ -457,6 +519,12 @@ protected:
     fs::path folder_;
     std::string display_;
     pid_t xvfb_ = -1;
+    struct KilledServer {
+        pid_t pid;
+        std::string number;  // of its display
+        ino_t socket_inode;  // of its socket file; 0 when it had none
+    };
+    std::vector<KilledServer> killed_servers_;
     std::vector<pid_t> players_;
 };
 

@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "vt_picture.h"
 
 inline std::string system_pictures_folder() {
-    static std::string folder_for_cleanup;
     static const std::string folder = [] {
-        std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                    ("vt_system_pictures_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
+        const std::filesystem::path dir = run_temp_folder("vt_system_pictures");
         std::filesystem::create_directories(dir / "data" / "VIS");
         vt_tools::RgbaImage image;
         image.width = 16;
@@ -30,12 +28,7 @@ inline std::string system_pictures_folder() {
             std::ofstream out(dir / "data" / "VIS" / ("VIS" + std::to_string(number) + ".TM2"), std::ios::binary);
             out.write(reinterpret_cast<const char*>(tx.data()), static_cast<std::streamsize>(tx.size()));
         }
-        // The run builds font.bin there too: the folder goes when the process ends.
-        folder_for_cleanup = dir.string();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder_for_cleanup, ec);
-        });
+        // The run builds font.bin there too: the folder goes when the run ends.
         return dir.string();
     }();
     return folder;

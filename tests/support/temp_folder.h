@@ -1,9 +1,11 @@
-// Temporary folders for tests: unique per process, so that suites built twice
-// (normal and sanitizer) can run at the same time without sharing files.
+// Temporary folders and files for tests. Each is made by mkdtemp/mkstemp under
+// TempDir() ($TMPDIR, or /tmp): the user's own, at a name no other run (of
+// this user or another, of the normal or the sanitizer build) can hold. Each
+// goes when the test that made it ends; a failed test's stay, their paths
+// printed ("kept for a look: PATH"), so that what it saw can be looked at.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -19,14 +21,21 @@ inline std::string current_test_folder_part() {
     return part;
 }
 
-// A fresh, empty folder TempDir()/<name>_<pid>.
-inline std::filesystem::path fresh_temp_folder(const std::string& name) {
-    std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+// A fresh, empty folder TempDir()/<name>_<suite>_<test>_XXXXXX (all before
+// the XXXXXX cut to 40 characters, so that paths inside stay short). Made in a
+// test, it is removed when the test ends (after its fixture is gone, so after
+// any program the fixture started and ended); made in a suite's set-up, when
+// the suite ends.
+std::filesystem::path fresh_temp_folder(const std::string& name);
+
+// A fresh, empty file TempDir()/<name>_<suite>_<test>_XXXXXX<suffix>,
+// removed as a folder of fresh_temp_folder is.
+std::filesystem::path fresh_temp_file(const std::string& name, const std::string& suffix = "");
+
+// A fresh, empty folder for the whole run: content that the tests of a process
+// share and make once. Removed when the run's last test has ended (kept when
+// any test failed).
+std::filesystem::path run_temp_folder(const std::string& name);
 
 // A private copy of the built demo content in folder/content: a run writes its
 // save folder and glyph cache there, never into the shared build tree (a glyph

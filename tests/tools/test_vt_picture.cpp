@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "vt_picture.h"
 
 TEST(VtPicture, ReadsPngAndRefusesOversizedPictures) {
-    std::string path = testing::TempDir() + "vt_picture_" + std::to_string(::getpid()) + ".png";
+    const std::string path = fresh_temp_file("vt_picture", ".png").string();
     u8 pixels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
     png_image png;
     std::memset(&png, 0, sizeof png);

@@ -48,9 +48,7 @@ protected:
     void SetUp() override {
         saved_config_ = g_config_record;
         saved_system_ = g_system_record;
-        const std::string name = current_test_folder_part();
-        folder_ = std::filesystem::path(testing::TempDir()) / ("vt_story_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
+        folder_ = fresh_temp_folder("vt_story");
         std::filesystem::create_directories(folder_ / "data" / "TAK");
         write_file(folder_ / "data" / "TAK" / "TAK00001.BIN", std::vector<u8>(kStoryScriptBytes, 0));
         write_file(folder_ / "data" / "TAK" / "TAK00003.BIN",
@@ -83,7 +81,6 @@ protected:
         g_return_to_title = 0;
         g_game_state = GameState{};
         GfxScene::TearDown();
-        std::filesystem::remove_all(folder_);
     }
 
     // Restarts the headless run with an input journal (see README); frames count from 1 again.

@@ -32,8 +32,7 @@ u64 frame_checksum(const vt_tools::RgbaImage& image) {
 // The screen content, a one-page story, and a system file that has seen
 // gallery entries 0, 1 and 22 and opened title page 1.
 fs::path make_game_folder() {
-    fs::path dir = fs::path(testing::TempDir()) / ("vt_screen_frames_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = fresh_temp_folder("vt_screen_frames");
     fs::copy(vt_screens::screen_content_folder(), dir, fs::copy_options::recursive);
     std::vector<u8> script;
     std::string error;
@@ -101,7 +100,6 @@ TEST(ScreenFrames, TitleGalleryViewerMusicRoomAndAFullScreenPage) {
         EXPECT_EQ(frame_checksum(image), g.checksum) << g.what << " (frame " << g.frame << "): 0x" << std::hex
                                                       << frame_checksum(image);
     }
-    if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "plat_thread.h"
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
+#include "support/temp_folder.h"
 #include "testing/plat_headless.h"
 #include "testing/plat_headless_device.h"
 #include "vt_ogg.h"
@@ -78,11 +79,9 @@ constexpr int kFixtureGalleryPictures[] = {1, 2, 23};
 // Every picture the title, the gallery and the music room load, the system
 // sheets and the logo, a few gallery pictures, and BGM 4, 10 and 17.
 inline std::string screen_content_folder() {
-    static std::string folder_for_cleanup;
+    // Made once a run, for the tests of the process to share: it goes when the run ends.
     static const std::string folder = [] {
-        std::filesystem::path dir =
-            std::filesystem::path(::testing::TempDir()) / ("vt_screens_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
+        const std::filesystem::path dir = run_temp_folder("vt_screens");
         write_picture(dir, 30001, 768, 512);
         write_picture(dir, 30002, 768, 256);
         write_picture(dir, 30003, 768, 512);
@@ -93,11 +92,6 @@ inline std::string screen_content_folder() {
         for (int n = 30025; n <= 30031; ++n) write_picture(dir, n, 450, 476);
         for (int n : kFixtureGalleryPictures) write_picture(dir, n, 640, 480);
         for (int n : {4, 10, 17}) write_bgm(dir, n);
-        folder_for_cleanup = dir.string();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder_for_cleanup, ec);
-        });
         return dir.string();
     }();
     return folder;
