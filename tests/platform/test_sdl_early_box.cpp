@@ -141,4 +141,34 @@ TEST_F(SdlEarlyBox, EndSignalAtAnyMomentOfTheFirstBoxEndsInOrderWithNothingLeake
         }
 }
 
+// The moment above that the player meets only at times, met on every run: a
+// program's own thread asks for a box while the window thread, its window
+// made, has not begun its loop (it waits for that thread instead). The box is
+// shown and answered without the asking thread calling SDL (the builds the
+// tests run end a program that does with a line naming the caller).
+TEST_F(SdlEarlyBox, ABoxAskedOffTheWindowThreadBeforeItsLoopIsShownAndAnswered) {
+    if (IsSkipped()) return;
+    const fs::path folder = folder_ / "early_box";
+    fs::create_directories(folder);
+    pid_t program = start_program(VT_EARLY_BOX_EXE, folder, sanitizer_environment());
+    ASSERT_GT(program, 0);
+    std::optional<int> ended;
+    std::string box;
+    eventually(
+        [&] {
+            ended = wait_player(program, std::chrono::milliseconds(0));
+            std::optional<TopWindow> found = find_window(display_, "vt_early_box question");
+            if (found && viewable(found->id)) box = found->id;
+            return ended || !box.empty();
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(ended) << "the program ended with " << *ended << " before its box; it said:\n" << player_log();
+    ASSERT_FALSE(box.empty()) << "no box was shown; the program said:\n" << player_log();
+    key(box, "Return");
+    EXPECT_EQ(wait_player(program, std::chrono::seconds(60)), std::optional<int>(0)) << "the program said:\n"
+                                                                                      << player_log();
+    for (const char* report : {"Sanitizer", "runtime error", "off the window thread"})
+        EXPECT_EQ(player_log().find(report), std::string::npos) << "the program said:\n" << player_log();
+}
+
 }  // namespace

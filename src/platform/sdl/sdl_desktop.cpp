@@ -13,6 +13,7 @@ void plat_take_process_signals() {
 }
 
 int plat_desktop_depth() {
+    sdl::expect_window_thread();
     if (!sdl::ensure_video()) return 32;  // window creation reports the missing display
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
@@ -22,6 +23,7 @@ int plat_desktop_depth() {
 }
 
 void plat_desktop_size(int* width, int* height) {
+    sdl::expect_window_thread();
     *width = 640;
     *height = 480;
     if (!sdl::ensure_video()) return;
@@ -33,6 +35,7 @@ void plat_desktop_size(int* width, int* height) {
 
 // The software device's adapter reports the real display.
 soft::DisplayReport soft::display() {
+    sdl::expect_window_thread();
     SDL_DisplayMode desktop{};
     if (!sdl::ensure_video() || SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
         DisplayReport unreadable;
@@ -48,9 +51,13 @@ soft::DisplayReport soft::display() {
     return sdl::display_report(desktop, modes);
 }
 
-bool plat_screen_saver_active() { return sdl::ensure_video() && SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+bool plat_screen_saver_active() {
+    sdl::expect_window_thread();
+    return sdl::ensure_video() && SDL_IsScreenSaverEnabled() == SDL_TRUE;
+}
 
 void plat_screen_saver_enable(bool enable) {
+    sdl::expect_window_thread();
     if (!sdl::ensure_video()) return;
     if (enable) SDL_EnableScreenSaver();
     else SDL_DisableScreenSaver();

@@ -268,6 +268,7 @@ void plat_client_to_screen(int* x, int* y) {
 }
 
 bool plat_controller_open(int* axes, int* buttons) {
+    sdl::expect_window_thread();
     if (!sdl::ensure_video()) return false;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (!SDL_IsGameController(i)) continue;
@@ -286,6 +287,7 @@ bool plat_controller_open(int* axes, int* buttons) {
 }
 
 void plat_controller_close() {
+    sdl::expect_window_thread();
     if (sdl::g_pad != nullptr) SDL_GameControllerClose(sdl::g_pad);
     sdl::g_pad = nullptr;
     auto& s = input();

@@ -8,6 +8,7 @@
 namespace core {
 void backend_wake_loop() { sdl::wake_loop(); }
 void backend_pump_events() {
+    sdl::expect_window_thread();
     if (sdl::video_ready()) SDL_PumpEvents();
 }
 }  // namespace core
@@ -113,6 +114,7 @@ u32 run_timers() {
 }  // namespace
 
 int plat_run_message_loop() {
+    sdl::expect_window_thread();
     core::begin_loop();
     bool end_delivered = false;
     while (!core::quit_posted()) {

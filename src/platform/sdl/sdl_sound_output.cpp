@@ -5,6 +5,7 @@
 
 #include "common/plat_sound_mixer.h"
 #include "common/sound_failure_line.h"
+#include "sdl_thread_check.h"
 
 namespace {
 // Per open output: set by sdl_sound_output_open, cleared by close.
@@ -35,6 +36,7 @@ bool open_default_device(u32 rate, u32 channels) {
 }  // namespace
 
 bool sdl_sound_output_open(u32 rate, u32 channels) {
+    sdl::expect_window_thread();
     if (g_device != 0) return false;
     if (!g_subsystem) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -50,6 +52,7 @@ bool sdl_sound_output_open(u32 rate, u32 channels) {
 }
 
 bool sdl_sound_output_set_format(u32 rate, u32 channels) {
+    sdl::expect_window_thread();
     if (g_device == 0) return false;
     if (rate == g_rate && (channels == 1 ? 1u : 2u) == g_channels) return true;
     SDL_CloseAudioDevice(g_device);
@@ -60,12 +63,14 @@ bool sdl_sound_output_set_format(u32 rate, u32 channels) {
 }
 
 bool sdl_sound_output_start() {
+    sdl::expect_window_thread();
     if (g_device == 0) return false;
     SDL_PauseAudioDevice(g_device, 0);
     return true;
 }
 
 void sdl_sound_output_close() {
+    sdl::expect_window_thread();
     if (g_device != 0) SDL_CloseAudioDevice(g_device);
     g_device = 0;
     if (g_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -73,6 +78,7 @@ void sdl_sound_output_close() {
 }
 
 void sdl_sound_report_failure(const std::string& what) {
+    sdl::expect_window_thread();
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string label = driver != nullptr ? std::string("SDL audio driver ") + driver : std::string();
     sound_report_failure(what, driver != nullptr ? label.c_str() : nullptr, SDL_GetError());

@@ -10,6 +10,7 @@
 #include "plat_input.h"
 #include "plat_types.h"
 #include "sdl_press_latch.h"
+#include "sdl_thread_check.h"
 #include "soft/soft_display.h"
 
 namespace sdl {
@@ -31,7 +32,8 @@ int display_socket();
 void note_display_socket();
 void forget_display_socket();
 
-// The main window and what draws into it (window thread only).
+// The main window and what draws into it (window thread only: reaching it
+// on another thread fails the window-thread check, naming the caller).
 struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -40,8 +42,10 @@ struct Video {
     bool shown_once = false;
     bool active = false;
 };
-Video& video();
-SDL_Window* window();
+Video& video(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+             int line = __builtin_LINE());
+SDL_Window* window(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE());
 
 // Where the 640x480 frame lies inside the window (window coordinates): the
 // largest 4:3 rectangle that fits, centred.

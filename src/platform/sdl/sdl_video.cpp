@@ -56,18 +56,20 @@ void note_display_socket() {
 void forget_display_socket() { g_display_socket = -1; }
 
 // Allocated once and left to the process end, like everything threads reach.
-Video& video() {
+Video& video(const char* function, const char* file, int line) {
+    expect_window_thread(function, file, line);
     static Video& v = *new Video;
     return v;
 }
 
-SDL_Window* window() { return video().window; }
+SDL_Window* window(const char* function, const char* file, int line) { return video(function, file, line).window; }
 
 bool video_ready() { return g_video_ready.load(); }
 
 bool ensure_video() {
     if (g_video_ready.load()) return true;
     if (g_video_failed) return false;
+    note_window_thread();
     // The program decides about the screen saver itself.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

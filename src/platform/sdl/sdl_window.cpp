@@ -107,6 +107,7 @@ void plat_window_to_foreground() {
 }
 
 void plat_enable_ime(bool enable) {
+    sdl::expect_window_thread();
     if (!sdl::video_ready()) return;
     if (enable) SDL_StartTextInput();
     else SDL_StopTextInput();
