@@ -136,7 +136,7 @@ private:
     }
 
     std::mutex mutex_;  // guards everything below
-    std::condition_variable changed_;
+    std::condition_variable changed_;  // only waited on with a timeout: a look every 100 ms
     bool started_watching_ = false;  // its thread runs to the process end
     std::string test_;
     Clock::time_point started_;
