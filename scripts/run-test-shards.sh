@@ -38,7 +38,7 @@ done
 echo "Test shards took $((SECONDS - start)) s"
 if ((failed)); then
     echo "Failed tests (seed $seed):"
-    grep -hE '^\[  FAILED  \] [A-Za-z_0-9/.]+[^,]*$' "$logs"/*.log | grep -v ' tests\?, listed below' | sort -u
+    grep -h '^\[  FAILED  \] ' "$logs"/*.log | grep -v 'listed below' | sed 's/ ([0-9]* ms)$//' | sort -u
     echo "Rerun one shard's order: cd $build && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=<shard>" \
          "./veltrane_tests --gtest_shuffle --gtest_random_seed=$seed"
     exit 1
