@@ -23,10 +23,14 @@ play: deps
 
 test: test-normal test-asan
 
+# The normal build's tests run in JOBS shards side by side, each shard one
+# process holding its share of the tests in a shuffled order (the seed is
+# printed; VT_TEST_SEED=N repeats it): a test that leaves state behind for
+# the next fails here, see scripts/run-test-shards.sh.
 test-normal: deps
 	cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
-	cd build && ctest --output-on-failure -j $(JOBS)
+	bash scripts/run-test-shards.sh build $(JOBS)
 
 test-asan: deps
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DVELTRANE_SANITIZE=ON -DVELTRANE_BENCH=OFF

@@ -186,6 +186,7 @@ void vm_game_thread() {
 
 void vm_reset_game_at(u16 script_no) {
     std::memset(&g_game_state, 0, sizeof g_game_state);
+    g_interp_stopped = 0;  // a fatal stop holds the game it stopped, not the next
     vm_load_script(script_no);
     ui_clear_line_history();
     g_rollback_count = 0;

@@ -68,18 +68,51 @@ void poll_input() {
     inp_poll_mouse();
 }
 
-// Ends the show from the game thread: no tick runs or starts after this.
-void stop_show() {
-    g_slideshow_stop.store(1);
-    app_kill_timer(kSlideshowTimer);
-    while (g_slideshow_busy.load() != 0) plat_sleep_ms(kLookAgainMs);
-}
+// The show's hold on the window: from its start to its end the Close item is
+// greyed and timer 5 runs. Every way out of the command gives both back, the
+// game thread's end among them: a confirmed quit throws out of any frame step
+// of the show's fades, and a greyed Close or a timer left behind would outlive
+// the show (no later quit could close the window, and the tick would go on).
+class ShowHold {
+public:
+    ShowHold() {
+        plat_window_enable_close(false);
+        g_slideshow_stop.store(0);
+        g_slideshow_busy.store(1);  // no tick acts before the first picture is up
+        app_set_timer(kSlideshowTimer, kSlideshowPeriodMs, vm_slideshow_timer_proc);
+    }
+    ~ShowHold() {
+        if (timer_running_) {
+            // Left from a fade of the game thread's own (the first picture's,
+            // while it holds the busy flag): once the kill returns no tick
+            // runs, so the flag is the game thread's to clear.
+            g_slideshow_stop.store(1);
+            app_kill_timer(kSlideshowTimer);
+            g_slideshow_busy.store(0);
+        }
+        plat_window_enable_close(true);
+    }
+    ShowHold(const ShowHold&) = delete;
+    ShowHold& operator=(const ShowHold&) = delete;
 
+    // Ends the show from the game thread: no tick runs or starts after this.
+    void stop_show() {
+        g_slideshow_stop.store(1);
+        app_kill_timer(kSlideshowTimer);
+        timer_running_ = false;
+        while (g_slideshow_busy.load() != 0) plat_sleep_ms(kLookAgainMs);
+    }
+
+private:
+    bool timer_running_ = true;
+};
+
+// The screen the show leaves: no background, no particles (the Close item
+// comes back with the hold).
 void finish_show() {
     gfx_clear_sprite(kSpriteBackground);
     g_game_state.slot_picture[kBackgroundSlot] = 0;
     gfx_stop_all_particles();
-    plat_window_enable_close(true);
 }
 
 }  // namespace
@@ -108,10 +141,7 @@ void vm_slideshow_timer_proc(u32) {
 void cmd_slideshow() {
     g_skip_mode = 0;
     g_auto_mode = 0;
-    plat_window_enable_close(false);
-    g_slideshow_stop.store(0);
-    g_slideshow_busy.store(1);  // no tick acts before the first picture is up
-    app_set_timer(kSlideshowTimer, kSlideshowPeriodMs, vm_slideshow_timer_proc);
+    ShowHold hold;
     snd_play_bgm_once(kSlideshowBgm);
     hide_message_window();
     g_slideshow_index.store(0);
@@ -126,7 +156,7 @@ void cmd_slideshow() {
     for (;;) {
         if (g_quit_requested.load() != 0) {
             // Quitting was confirmed: the game thread ends as at a frame step.
-            stop_show();
+            hold.stop_show();
             finish_show();
             throw VmThreadExit{};
         }
@@ -142,7 +172,7 @@ void cmd_slideshow() {
         }
         plat_sleep_ms(APP_FRAME_MS);
     }
-    stop_show();
+    hold.stop_show();
     gfx_fade_out_to_black(last_fade);
     snd_stop_bgm();
     finish_show();

@@ -173,6 +173,18 @@ void leave_backlog() {
 
 }  // namespace
 
+namespace {
+// The backlog lays out its lines closer together. Every way out of it gives
+// the normal spacing back, the game thread's end inside it too (a confirmed
+// quit throws out of its frame step), so no later layout keeps its spacing.
+struct CompactLines {
+    CompactLines() { g_compact_lines = 1; }
+    ~CompactLines() { g_compact_lines = 0; }
+    CompactLines(const CompactLines&) = delete;
+    CompactLines& operator=(const CompactLines&) = delete;
+};
+}  // namespace
+
 void ui_run_line_backlog() {
     if (g_history_count <= 0) return;
     Backlog b;
@@ -181,7 +193,7 @@ void ui_run_line_backlog() {
     if (g_wheel_up != 0 || (g_input_held & INP_UP) != 0 || (g_input_pressed & INP_PAGE_UP) != 0) b.repeat = kRepeatFrames;
     snd_stop_voice();
     snd_stop_se1();
-    g_compact_lines = 1;
+    CompactLines compact;
     hide_scene_for_backlog();
     for (bool first = true;; first = false) {
         app_frame_step();

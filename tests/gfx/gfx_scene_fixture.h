@@ -12,6 +12,7 @@
 #include "app/app_main.h"
 #include "app/app_system_file.h"
 #include "input/inp_keys.h"
+#include "input/inp_mouse.h"
 #include "gfx/gfx_device.h"
 #include "gfx/gfx_picture_slots.h"
 #include "gfx/gfx_pictures.h"
@@ -73,6 +74,11 @@ protected:
         g_effects_unskippable = 0;
         g_skip_mode = 0;
         g_input_held = g_input_pressed = g_input_released = 0;
+        // No key or button down from an earlier test: a key the journal holds
+        // from frame 1 is then a press, as in a new process.
+        std::memset(g_key_state, 0, sizeof g_key_state);
+        std::memset(g_key_state_prev, 0, sizeof g_key_state_prev);
+        g_mouse_button = g_mouse_button_prev = 0;
         gfx_clear_all_sprites();
         std::memset(g_picture_slots, 0, sizeof g_picture_slots);
         pushed_quads().clear();

@@ -1,6 +1,8 @@
 // Keyboard, controller and mouse bits from the journal, and the hit tests.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/app_frame.h"
 #include "app/app_main.h"
 #include "input/inp_keys.h"
@@ -27,6 +29,15 @@ struct Words {
 };
 
 // Runs the polls once per frame over the journal and returns the words of each frame.
+// No key or button down from an earlier test: the polls compare with the last
+// poll's state, which a new process starts with empty.
+void forget_earlier_polls() {
+    std::memset(g_key_state, 0, sizeof g_key_state);
+    std::memset(g_key_state_prev, 0, sizeof g_key_state_prev);
+    g_mouse_button = g_mouse_button_prev = 0;
+    g_input_pressed = g_input_released = g_input_held = 0;
+}
+
 std::vector<Words> poll_frames(std::vector<HeadlessEvent> events, int frames, int axes = 0, int buttons = 0) {
     HeadlessConfig config;
     config.events = std::move(events);
@@ -35,7 +46,7 @@ std::vector<Words> poll_frames(std::vector<HeadlessEvent> events, int frames, in
     headless_configure(config);
     app_reset_run_state();
     g_app_active = 1;
-    g_input_pressed = g_input_released = g_input_held = 0;
+    forget_earlier_polls();
     inp_init_directinput();
     inp_set_wheel_delta(0);
     std::vector<Words> out;
@@ -162,7 +173,7 @@ TEST(InputMouse, WheelIsUpOrDownForOnePollAndTheLastDeltaWins) {
     HeadlessConfig config;
     headless_configure(config);
     g_app_active = 1;
-    g_input_pressed = g_input_held = g_input_released = 0;
+    forget_earlier_polls();
     inp_set_wheel_delta(-120);
     inp_set_wheel_delta(120);
     inp_poll_mouse();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx/gfx_anims.h"
+#include "gfx/gfx_particles.h"
 #include "gfx/gfx_scene_fixture.h"
 #include "script/vm_interp.h"
 #include "script/vm_test_support.h"
@@ -42,6 +43,9 @@ protected:
         g_system_record.effects_on = 1;
     }
     void TearDown() override {
+        // A particle command run on the stage starts its window timer, which a
+        // window's end would take with it: here no window ends.
+        gfx_stop_all_particles();
         for (int slot = 0; slot < kAnimSlotCount; ++slot) gfx_release_anim(slot);
         vm_free_script();  // frees the last script loaded; one a test lent is only let go
         GfxScene::TearDown();

@@ -152,6 +152,11 @@ TEST(VmInterp, FatalStops) {
         vm_run_units();
     });
     EXPECT_NE(printed.find("script 42: the script entry could not be loaded"), std::string::npos) << printed;
+    // A stop holds its own game only: a new game runs on.
+    EXPECT_EQ(g_interp_stopped, 1);
+    vm_reset_game();
+    EXPECT_EQ(g_interp_stopped, 0);
+    vm_free_script();
 }
 
 // Scripts that loop for ever without a wait step no frame; a quit confirmed

@@ -178,4 +178,50 @@ TEST_F(Slideshow, AClickWaitsForATickThatIsRunning) {
     EXPECT_EQ(g_kills.load(), 1);
 }
 
+// A quit confirmed during one of the show's fades ends the game thread there;
+// the show still gives the window back: Close enabled and timer 5 killed, or
+// no later quit could close the window and the tick would outlive the show.
+TEST_F(Slideshow, AQuitInAFadeGivesTheWindowBack) {
+    struct Case {
+        const char* when;
+        const char* journal;
+        bool quit_before;  // confirmed before the show: its first fade ends the thread
+        bool quit_at_kill; // confirmed as a click stops the timer: the closing fade ends it
+    };
+    const Case cases[] = {
+        {"in the first picture's fade", "", true, false},
+        {"in the closing fade after a click", "260 press left\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        g_tick = nullptr;
+        g_kills = 0;
+        g_on_kill = c.quit_at_kill ? +[] { g_quit_requested = 1; } : nullptr;
+        HeadlessConfig config;
+        std::string error;
+        ASSERT_TRUE(headless_parse_journal(c.journal, config.events, error)) << error;
+        bool ended_by_quit = false;
+        PlatThread* game = plat_thread_start([&] {
+            headless_configure(config);
+            g_app_active = 1;
+            g_quit_requested = c.quit_before ? 1 : 0;
+            plat_set_clock_thread();
+            try {
+                cmd_slideshow();
+            } catch (const VmThreadExit&) {
+                ended_by_quit = true;
+            }
+        });
+        plat_thread_join(game);
+        g_quit_requested = 0;
+        g_on_kill = nullptr;
+        EXPECT_TRUE(ended_by_quit);
+        EXPECT_TRUE(plat_window_close_enabled());
+        EXPECT_EQ(g_tick.load(), nullptr) << "timer 5 still runs";
+        EXPECT_EQ(g_kills.load(), 1);
+        EXPECT_EQ(g_slideshow_busy.load(), 0);
+        plat_window_enable_close(true);
+    }
+}
+
 }  // namespace

@@ -114,3 +114,19 @@ TEST_F(Backlog, SceneComesBackAsItWas) {
     EXPECT_TRUE(before == after) << "every sprite as before";
     g_anim_slots[1].shown = 0;
 }
+
+// A quit confirmed while the backlog is open ends the game thread in its frame
+// step; the lines laid out after it keep their normal spacing.
+TEST_F(Backlog, AQuitInsideGivesTheLineSpacingBack) {
+    fill_history(20);
+    static bool returned;
+    returned = false;
+    run_with_journal("", [] {
+        g_quit_requested = 1;
+        ui_run_line_backlog();
+        returned = true;
+    });
+    g_quit_requested = 0;
+    EXPECT_FALSE(returned) << "the quit did not end the thread inside the backlog";
+    EXPECT_EQ(g_compact_lines, 0);
+}

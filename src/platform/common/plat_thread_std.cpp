@@ -7,6 +7,14 @@
 #include <mutex>
 #include <thread>
 
+#include "testing/plat_thread_testing.h"
+
+namespace {
+// Bodies started and not yet returned, for the tests' check that a test
+// leaves no thread of the program running.
+std::atomic<int> g_bodies_running{0};
+}  // namespace
+
 struct PlatThread {
     std::thread thread;
     std::atomic<bool> finished{false};
@@ -14,12 +22,16 @@ struct PlatThread {
 
 PlatThread* plat_thread_start(std::function<void()> body) {
     auto* t = new PlatThread;
+    g_bodies_running.fetch_add(1);
     t->thread = std::thread([t, body = std::move(body)] {
         body();
         t->finished.store(true, std::memory_order_release);
+        g_bodies_running.fetch_sub(1);
     });
     return t;
 }
+
+int plat_threads_running() { return g_bodies_running.load(); }
 
 bool plat_thread_finished(PlatThread* thread) {
     return thread == nullptr || thread->finished.load(std::memory_order_acquire);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "plat_window.h"
 
@@ -73,6 +74,8 @@ bool waiting_for_thread();
 void set_timer(u32 id, u32 period_ms, PlatTimerProc proc);
 void kill_timer(u32 id);
 void kill_all_timers();
+// The ids of the timers set now, in the order they were first set.
+std::vector<u32> timer_ids();
 // A tick taken from the table, run later by fire (which skips it when the
 // timer was killed or restarted meanwhile).
 struct TimerTick {

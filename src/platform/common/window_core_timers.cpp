@@ -70,6 +70,14 @@ void kill_all_timers() {
     if (!is_window_thread()) t.tick_ended.wait(hold, [&t] { return !t.running; });
 }
 
+std::vector<u32> timer_ids() {
+    Timers& t = timers();
+    std::lock_guard<std::mutex> hold(t.mutex);
+    std::vector<u32> ids;
+    for (const Timer& timer : t.list) ids.push_back(timer.id);
+    return ids;
+}
+
 bool take_due_timer(u32 now, TimerTick& tick) {
     Timers& t = timers();
     std::lock_guard<std::mutex> hold(t.mutex);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "headless_state.h"
+#include "testing/plat_headless_leftovers.h"
 #include "plat_window.h"
 
 namespace headless {
@@ -72,6 +73,12 @@ void headless_configure(const HeadlessConfig& config) {
 }
 
 u32 headless_frame_count() { return state().frames.load(); }
+
+u32 headless_frame_limit() {
+    auto& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    return s.config.frame_limit;
+}
 
 std::vector<HeadlessMessageBox> headless_message_boxes() {
     auto& s = state();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "headless_state.h"
+#include "testing/plat_headless_leftovers.h"
 #include "plat_log.h"
 #include "plat_thread.h"
 #include "plat_window.h"
@@ -227,6 +228,8 @@ HeadlessWindowInfo headless_window_info() {
     std::lock_guard<std::mutex> hold(s.mutex);
     return window();
 }
+
+std::vector<u32> headless_window_timers() { return core::timer_ids(); }
 
 std::vector<u32> headless_last_frame() {
     auto& s = headless::state();
