@@ -55,7 +55,9 @@ struct ChildRun {
 
 ChildRun run_child(const fs::path& under, const std::string& test) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    ProcessResult r = run_process("TEST_TMPDIR=" + shell_quote(under.string() + "/") + " " + shell_quote(self) +
+    // The child runs just the tests named, whatever shard of a sharded run this one is.
+    ProcessResult r = run_process("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX TEST_TMPDIR=" +
+                                      shell_quote(under.string() + "/") + " " + shell_quote(self) +
                                       " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_filter=DISABLED_TempChild." +
                                       test + ":DISABLED_TempChild.Looks",
                                   true);
