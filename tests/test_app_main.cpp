@@ -10,6 +10,7 @@
 #include "app/app_main.h"
 #include "app/app_system_file.h"
 #include "audio/snd_channels.h"
+#include "gfx/gfx_device.h"
 #include "plat_file.h"
 #include "testing/plat_headless.h"
 #include "plat_text.h"
@@ -95,6 +96,7 @@ TEST_F(AppStartup, InitReturnsTheStepNumbers) {
     EXPECT_EQ(app_init(), APP_INIT_DIRECTINPUT);
     EXPECT_FALSE(headless_window_info().screen_saver_active) << "switched off by step 10";
     snd_shutdown();  // step 13 started the sound worker; later runs must not share it
+    gfx_release_direct3d();  // step 11 made the device, as a failing run gives it back
     plat_lock_destroy(g_display_lock);
     g_display_lock = nullptr;
 }

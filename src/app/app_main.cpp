@@ -293,8 +293,11 @@ int app_run() {
         // Only the screen saver is put back; no other shutdown step runs. The sound
         // worker, started before a later step failed, is a thread of our own: it is
         // stopped so that it never outlives the run (nothing of it is seen or heard).
+        // The graphics device a later step left made is given back for the same
+        // reason (a failed device start leaves part of it made, too).
         if (g_screen_saver_step_done && g_screen_saver_was_on != 0) plat_screen_saver_enable(true);
         snd_shutdown();
+        gfx_release_direct3d();
         join_font_thread();
         plat_lock_destroy(g_display_lock);
         g_display_lock = nullptr;

@@ -112,7 +112,12 @@ protected:
         headless_configure(HeadlessConfig{});
         headless_configure_device(HeadlessDeviceConfig{});
         ASSERT_EQ(gfx_init_direct3d(), 0);
-        if (g_display_lock == nullptr) g_display_lock = plat_lock_create();
+        // A lock made here is given back at TearDown: the next test (or a
+        // run's start-up) sets the global afresh.
+        if (g_display_lock == nullptr) {
+            g_display_lock = plat_lock_create();
+            made_display_lock_ = true;
+        }
         app_apply_system_defaults();
         std::memset(g_system_record.gallery_seen, 0, sizeof g_system_record.gallery_seen);
         std::memset(g_system_record.system_vars, 0, sizeof g_system_record.system_vars);
@@ -131,6 +136,11 @@ protected:
         std::memset(g_system_record.gallery_seen, 0, sizeof g_system_record.gallery_seen);
         std::memset(g_system_record.system_vars, 0, sizeof g_system_record.system_vars);
         plat_set_game_folder("");
+        if (made_display_lock_) {
+            plat_lock_destroy(g_display_lock);
+            g_display_lock = nullptr;
+            made_display_lock_ = false;
+        }
     }
 
     // Runs body as the game thread, fed the journal. A body still running after
@@ -163,6 +173,9 @@ protected:
         g_quit_requested = 0;
         return !capped;
     }
+
+private:
+    bool made_display_lock_ = false;
 };
 
 }  // namespace vt_screens
