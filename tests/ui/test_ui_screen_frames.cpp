@@ -43,10 +43,11 @@ fs::path make_game_folder() {
     vt_screens::write_bytes(dir / "data" / "TAK" / "TAK00001.BIN", script);
     const ConfigRecord config = g_config_record;
     const SystemRecord system = g_system_record;
+    // A first start's record, whatever an earlier test left in it (read marks
+    // among them, which colour the page's lines).
     app_reset_settings();
+    std::memset(&g_system_record, 0, sizeof g_system_record);
     app_apply_system_defaults();
-    std::memset(g_system_record.gallery_seen, 0, sizeof g_system_record.gallery_seen);
-    std::memset(g_system_record.system_vars, 0, sizeof g_system_record.system_vars);
     for (int entry : {0, 1, 22}) app_set_seen_bit(g_system_record.gallery_seen, kGallerySeenBits, entry);
     g_system_record.system_vars[1] = 1;
     plat_set_game_folder(dir.string());
