@@ -76,10 +76,14 @@ bool wait_for_threads(int at_most, Clock::duration within) {
 class Watchdog {
 public:
     void arm(const std::string& test) {
-        std::lock_guard<std::mutex> hold(mutex_);
+        std::unique_lock<std::mutex> hold(mutex_);
         if (!started_watching_) {
             started_watching_ = true;
             std::thread([this] { watch(); }).detach();
+            // The test goes on only once the thread runs: a thread being started
+            // holds the sanitizer runtime's locks, and a test that forks then
+            // would leave its child waiting on them for ever.
+            watching_started_.wait(hold, [this] { return watching_; });
             // A test that forks never does so inside a look of the watchdog,
             // which takes the backend's locks: a child would find them held.
             static Watchdog* forking = this;
@@ -103,6 +107,8 @@ private:
     void watch() {
         const auto deadline = std::chrono::seconds(test_seconds());
         std::unique_lock<std::mutex> hold(mutex_);
+        watching_ = true;
+        watching_started_.notify_all();
         for (;;) {
             changed_.wait_for(hold, std::chrono::milliseconds(100));
             if (!armed_) continue;
@@ -137,7 +143,9 @@ private:
 
     std::mutex mutex_;  // guards everything below
     std::condition_variable changed_;  // only waited on with a timeout: a look every 100 ms
+    std::condition_variable watching_started_;
     bool started_watching_ = false;  // its thread runs to the process end
+    bool watching_ = false;          // its thread has begun to watch
     std::string test_;
     Clock::time_point started_;
     bool armed_ = false;
