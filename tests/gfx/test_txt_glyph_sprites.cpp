@@ -134,6 +134,12 @@ TEST(GlyphTextures, MissingFontCacheIsReportedAndKeptPagesServeInstead) {
     ASSERT_EQ(gfx_init_direct3d(), 0);
     const std::string folder = fresh_temp_folder("vt_no_font").string();
     plat_set_game_folder(folder);
+    if (txt_font_pages_in_memory() != nullptr) {
+        // Pages an earlier test's build kept in memory would stand in for the
+        // missing file: a build that writes the file forgets them.
+        txt_font_cache_thread();
+        std::filesystem::remove(folder + "/font.bin");
+    }
     testing::internal::CaptureStdout();
     txt_create_glyph_textures();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ファイルが読み込めません");
