@@ -7,12 +7,14 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/socket.h>
+
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -105,7 +107,9 @@ protected:
     if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(10);
     const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0 || connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(11);
-    if (write(client, "r", 1) != 1) _exit(12);
+    // The listener may close the connection before the request is sent: that
+    // is a close too, not a reason to die of SIGPIPE.
+    if (send(client, "r", 1, MSG_NOSIGNAL) != 1) _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 12);
     pollfd p{client, POLLIN, 0};
     if (poll(&p, 1, 20000) != 1) _exit(13);
     char byte = 0;
