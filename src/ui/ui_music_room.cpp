@@ -82,9 +82,11 @@ bool handle_input(MusicRoom& room, const MouseState& mouse) {
         else return false;
         return true;
     }
+    // Enter and Esc are read apart: both in one frame play the track and leave,
+    // the music going on as after any play.
     const u32 pressed = g_input_pressed;
     if ((pressed & INP_ENTER) != 0 && mouse.pressed != INP_MOUSE_LEFT) play(room);
-    else if ((pressed & INP_ESCAPE) != 0) return false;
+    if ((pressed & INP_ESCAPE) != 0) return false;
     if (space_newly_pressed()) stop(room);
     else if (room.key_delay == 0 && (g_input_held & INP_UP) != 0) step_track(room, -1);
     else if (room.key_delay == 0 && (g_input_held & INP_DOWN) != 0) step_track(room, 1);

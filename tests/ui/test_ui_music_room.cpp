@@ -89,6 +89,10 @@ TEST_F(MusicRoom, PlayStopAndTheTrackHandedBack) {
          "50 move 50 320\n60 press left\n61 release left\n70 move 50 360\n80 press left\n81 release left\n"
          "90 move 600 20\n",
          0, 0},
+        {"Enter and Esc in one frame play the track and leave", 0,
+         "50 key down RETURN\n50 key down ESCAPE\n51 key up RETURN\n51 key up ESCAPE\n" + press(100, "UP") +
+             press(120, "RETURN"),
+         0, 4},
         {"keys are not read while the pointer rests on a button", 0,
          "50 move 50 360\n" + press(60, "RETURN") + press(80, "DOWN") + press(100, "ESCAPE") + "120 move 600 20\n", 0,
          0},
