@@ -258,25 +258,26 @@ void ui_run_system_menu(u8, s8* command) {
     gfx_set_sprite(441, 8, 0, 184, 96, kSheetSlot, 368, 0);
     const bool shown_again = *command == kSysMenuShownAgain;
     if (!shown_again) inp_set_cursor_pos(174, 116);
+    // The delay counts down in the frame that set it too: a step returning 10
+    // pauses the input for the next 9 frames, so a held arrow steps every 10.
     int delay = 0;
     for (bool first = true;; first = false) {
         app_frame_step();
         if (first) g_input_pressed = g_input_released = g_input_held = 0;  // the input that opened the menu
-        if (delay > 0) {
-            --delay;
-            continue;
+        if (delay == 0) {
+            if (inp_get_mouse_state()->pressed == INP_MOUSE_RIGHT) g_input_pressed |= INP_ESCAPE;
+            if ((g_input_pressed & INP_ESCAPE) != 0) {
+                *command = kSysMenuBackToGame;
+                return;
+            }
+            delay = ui_system_menu_frame(command);
+            snd_set_bgm_level(g_system_record.bgm_volume);
+            if (first) {
+                if (!shown_again) gfx_fade_in_from_black(30);
+                *command = 0;  // a choice in the first frame does not count
+            }
+            if (*command != 0) return;
         }
-        if (inp_get_mouse_state()->pressed == INP_MOUSE_RIGHT) g_input_pressed |= INP_ESCAPE;
-        if ((g_input_pressed & INP_ESCAPE) != 0) {
-            *command = kSysMenuBackToGame;
-            return;
-        }
-        delay = ui_system_menu_frame(command);
-        snd_set_bgm_level(g_system_record.bgm_volume);
-        if (first) {
-            if (!shown_again) gfx_fade_in_from_black(30);
-            *command = 0;  // a choice in the first frame does not count
-        }
-        if (*command != 0) return;
+        if (delay > 0) --delay;
     }
 }

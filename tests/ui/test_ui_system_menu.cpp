@@ -221,6 +221,31 @@ TEST_F(SystemMenu, EscapeOrARightClickCancels) {
     }
 }
 
+// A step that moves the focus pauses the menu's input for the next 9 frames:
+// a held arrow steps every 10 frames, and Esc is read again 10 frames on.
+TEST_F(SystemMenu, AKeyStepPausesTheInputForNineFrames) {
+    const struct {
+        const char* what;
+        std::string journal;  // a last Esc at frame 150 closes the menu in any case
+        int row;              // the command focused at the end
+        u32 closed_at;        // the frame whose Esc closed the menu
+    } cases[] = {
+        {"Down held for 31 frames steps four times", "60 key down DOWN\n91 key up DOWN\n", 4, 150},
+        {"Esc 10 frames after a Down closes", tap(60, "DOWN") + tap(70, "ESCAPE"), 1, 70},
+        {"Esc 9 frames after a Down is not read", tap(60, "DOWN") + tap(69, "ESCAPE"), 1, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        play(c.journal + tap(150, "ESCAPE"));
+        s8 command = 0;
+        ui_run_system_menu(1, &command);
+        EXPECT_EQ(command, kSysMenuBackToGame);
+        EXPECT_EQ(g_sysmenu_focus_column, 0);
+        EXPECT_EQ(g_sysmenu_focus_row, c.row);
+        EXPECT_EQ(headless_frame_count(), c.closed_at);
+    }
+}
+
 TEST_F(SystemMenu, ShownAgainItNeitherFadesNorMovesThePointer) {
     const struct {
         s8 command_in;
