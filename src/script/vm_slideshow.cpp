@@ -9,7 +9,6 @@
 #include "app/app_window_timers.h"
 #include "audio/snd_channels.h"
 #include "gfx/gfx_parts.h"
-#include "gfx/gfx_particles.h"
 #include "gfx/gfx_pictures.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
@@ -107,13 +106,11 @@ private:
     bool timer_running_ = true;
 };
 
-// The screen the show leaves: no background, no particles (the Close item
-// comes back with the hold).
-void finish_show() {
-    gfx_clear_sprite(kSpriteBackground);
-    g_game_state.slot_picture[kBackgroundSlot] = 0;
-    gfx_stop_all_particles();
-}
+// The screen the show leaves: no background sprite (the Close item comes back
+// with the hold). The game record still names the last picture shown, and a
+// weather effect goes on with its record, so a save made after the show
+// brings back the scene as it stands.
+void finish_show() { gfx_clear_sprite(kSpriteBackground); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/app_window_timers.h"
+#include "gfx/gfx_particles.h"
 #include "gfx/gfx_sprites.h"
 #include "plat_window.h"
 #include "script/vm_slideshow.h"
@@ -17,14 +18,20 @@ namespace {
 
 std::atomic<PlatTimerProc> g_tick{nullptr};
 std::atomic<int> g_kills{0};
+std::atomic<bool> g_rain_timer{false};  // the timer of the straight fall runs
 void (*g_on_kill)() = nullptr;
 void fake_set(u32 id, u32 period, PlatTimerProc proc) {
+    if (id == kParticleTimerA) {
+        g_rain_timer = true;
+        return;
+    }
     ASSERT_EQ(id, kSlideshowTimer);
     EXPECT_EQ(period, kSlideshowPeriodMs);
     g_tick = proc;
 }
 void fake_kill(u32 id) {
-    if (id != kSlideshowTimer) return;  // the particle timers, stopped at the end
+    if (id == kParticleTimerA) g_rain_timer = false;
+    if (id != kSlideshowTimer) return;
     g_tick = nullptr;
     ++g_kills;
     if (g_on_kill != nullptr) g_on_kill();
@@ -46,6 +53,7 @@ protected:
         app_use_timer_service(&kFakeTimers);
         g_tick = nullptr;
         g_kills = 0;
+        g_rain_timer = false;
         g_on_kill = nullptr;
         g_game_state = GameState{};
         gfx_clear_all_sprites();
@@ -138,8 +146,32 @@ TEST_F(Slideshow, RunsToItsEndAndLeavesTheScreenBlackAndEmpty) {
     EXPECT_TRUE(plat_window_close_enabled());
     EXPECT_EQ(g_tick.load(), nullptr);
     EXPECT_EQ(g_sprites[kSpriteBackground].active, 0);
-    EXPECT_EQ(g_game_state.slot_picture[4], 0);
+    EXPECT_EQ(g_game_state.slot_picture[4], 30211) << "the record names the last picture shown";
     EXPECT_EQ(g_sprites[kSpriteFadeBox].a, 255);  // the screen is left black
+}
+
+// Rain running when the show begins runs on after a click ends it, as its
+// record says, and the record's background is the picture the click ended:
+// a save and a load after the show bring back the scene as it stands.
+TEST_F(Slideshow, TheWeatherAndTheBackgroundRecordOutlastTheShow) {
+    HeadlessConfig config;
+    std::string error;
+    ASSERT_TRUE(headless_parse_journal("260 press left\n", config.events, error)) << error;
+    PlatThread* game = plat_thread_start([&] {
+        headless_configure(config);
+        g_app_active = 1;
+        g_quit_requested = 0;
+        plat_set_clock_thread();
+        g_game_state.particle_kind = 2;  // rain from above
+        gfx_start_particles_a(kParticlesFromAbove);
+        cmd_slideshow();
+    });
+    plat_thread_join(game);
+    EXPECT_TRUE(g_rain_timer.load()) << "the rain was stopped";
+    EXPECT_EQ(g_game_state.particle_kind, 2);
+    EXPECT_EQ(g_game_state.slot_picture[4], 30200);
+    EXPECT_EQ(g_sprites[kSpriteBackground].active, 0);
+    gfx_stop_all_particles();
 }
 
 // A click seen while a tick starts: the game thread waits for that tick
