@@ -50,18 +50,10 @@ private:
     PlatLock* lock_;
 };
 
-// Seconds since 1970 from the local clock (the seed the effects start from).
-u32 seed_seconds() {
-    PlatLocalTime t = plat_local_time();
-    int y = t.year - (t.month <= 2 ? 1 : 0);
-    int era = (y >= 0 ? y : y - 399) / 400;
-    int yoe = y - era * 400;
-    int mp = (t.month + 9) % 12;
-    int doy = (153 * mp + 2) / 5 + t.day - 1;
-    int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    long days = static_cast<long>(era) * 146097 + doe - 719468;
-    return static_cast<u32>(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
-}
+// Seconds since 1970 from the clock: the seed the effects start from. It is
+// the count the clock gives in every time zone, so the weather's layout and the
+// script's later random values do not shift with the machine's zone.
+u32 seed_seconds() { return static_cast<u32>(plat_clock_seconds()); }
 
 int r() { return plat_random15(); }
 void reseed(u32 seed) { plat_random_seed(seed); }

@@ -78,6 +78,10 @@ void plat_set_fixed_local_time(const PlatLocalTime* time);  // nullptr: the real
 // Headless runner: the local time starts at `start` and moves with plat_time_ms, so
 // what a run stamps or seeds from the clock is the same on every run.
 void plat_set_clock_local_time(const PlatLocalTime& start);
+// Seconds since 1970-01-01 00:00 UTC: the same count in every time zone. A fixed
+// local time and the runner's clock stand in a zone at UTC, so under them this
+// is their time read as UTC.
+s64 plat_clock_seconds();
 
 // --- the game's own 15-bit random numbers (per thread, seedable) ---
 void plat_random_seed(u32 seed);

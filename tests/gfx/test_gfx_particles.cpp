@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "app/app_window_timers.h"
 #include "gfx/gfx_particles.h"
@@ -236,6 +239,37 @@ TEST_F(Particles, RestoreStartsTheRecordedEffect) {
                                              : static_cast<s16>(g_arc_particles[0][0].cy);
         EXPECT_EQ(y < 0, c.from_above);
     }
+}
+
+// The effects seed from the clock's seconds since 1970, a count that is the
+// same in every time zone: a machine set to Tokyo lays the rain out as one set
+// to UTC does in the same second. Each loop of A reseeds with the same value,
+// so the front layer's x positions are the first values of that seed.
+TEST_F(Particles, TheSeedIsTheSameInEveryTimeZone) {
+    const char* zone_before = std::getenv("TZ");
+    const std::string saved_zone = zone_before != nullptr ? zone_before : "";
+    auto x_positions = [](u32 seed) {
+        plat_random_seed(seed);
+        std::vector<int> xs;
+        for (int i = 0; i < kFallParticleCount; ++i) xs.push_back(plat_random15() % 640);
+        return xs;
+    };
+    for (const char* zone : {"UTC", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        const u32 before = static_cast<u32>(std::time(nullptr));
+        gfx_start_particles_a(kParticlesSpread);
+        const u32 after = static_cast<u32>(std::time(nullptr));
+        std::vector<int> xs;
+        for (const FallParticle& p : g_fall_particles[0]) xs.push_back(p.x);
+        // The start may straddle a second: its seed is one of the two.
+        EXPECT_TRUE(xs == x_positions(before) || xs == x_positions(after));
+        gfx_stop_all_particles();
+    }
+    if (zone_before != nullptr) setenv("TZ", saved_zone.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 // A drawn frame of each effect: every particle that no other one overlaps shows

@@ -112,16 +112,24 @@ void plat_set_fixed_local_time(const PlatLocalTime* time) {
     if (time != nullptr) g_fixed_time = *time;
 }
 
-void plat_set_clock_local_time(const PlatLocalTime& start) {
+namespace {
+// The seconds since 1970 of a date and time read as UTC.
+std::time_t utc_seconds(const PlatLocalTime& time) {
     std::tm parts{};
-    parts.tm_year = start.year - 1900;
-    parts.tm_mon = start.month - 1;
-    parts.tm_mday = start.day;
-    parts.tm_hour = start.hour;
-    parts.tm_min = start.minute;
-    parts.tm_sec = start.second;
+    parts.tm_year = time.year - 1900;
+    parts.tm_mon = time.month - 1;
+    parts.tm_mday = time.day;
+    parts.tm_hour = time.hour;
+    parts.tm_min = time.minute;
+    parts.tm_sec = time.second;
+    return timegm(&parts);
+}
+}  // namespace
+
+void plat_set_clock_local_time(const PlatLocalTime& start) {
+    const std::time_t seconds = utc_seconds(start);
     std::lock_guard<std::mutex> hold(g_time_mutex);
-    g_clock_start = timegm(&parts);
+    g_clock_start = seconds;
     g_time_from_clock = true;
 }
 
@@ -144,6 +152,17 @@ PlatLocalTime plat_local_time() {
     }
     return PlatLocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+s64 plat_clock_seconds() {
+    std::time_t start = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_time_mutex);
+        if (g_time_fixed) return utc_seconds(g_fixed_time);
+        if (!g_time_from_clock) return std::time(nullptr);
+        start = g_clock_start;
+    }
+    return start + static_cast<std::time_t>(plat_time_ms() / 1000);
 }
 
 namespace {
