@@ -323,6 +323,9 @@ void snd_stop_bgm() {
 }
 
 void snd_stop_voice() {
+    // Without sound a stop does nothing, the mouth tracks' too: a mouth track
+    // stops by itself at the end of its first round, since no voice plays.
+    if (!snd_available()) return;
     snd_stop_channel(kSoundVoice);
     // The mouth tracks follow the voice, so they stop even when no voice played.
     for (int slot = 1; slot <= 3; ++slot) gfx_set_anim_track(slot, 1, -1, 0, 0);

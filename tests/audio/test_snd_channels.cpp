@@ -10,6 +10,7 @@
 #include "content/arc_loader.h"
 #include "audio/snd_channels.h"
 #include "audio/snd_fades.h"
+#include "gfx/gfx_anims.h"
 #include "plat_file.h"
 #include "plat_window.h"
 #include "script/vm_game_state.h"
@@ -199,9 +200,16 @@ TEST_F(SoundChannels, UnavailableSoundMakesEverythingInert) {
     snd_set_se1_loop(1);
     snd_fade_bgm(10, 1);
     for (int i = 0; i < 20; ++i) snd_update_fades();
+    // A mouth track running on character slot 1 is left to end by itself.
+    g_anim_slots[1].shown = 1;
+    gfx_set_anim_track(1, 1, 642, 0, 1);
     snd_stop_bgm();
     snd_stop_se1();
     snd_stop_voice();
+    EXPECT_EQ(g_anim_slots[1].track_sprite[1], 642);
+    EXPECT_EQ(g_anim_slots[1].playing[1], 1);
+    gfx_set_anim_track(1, 1, -1, 0, 0);
+    g_anim_slots[1] = AnimSlot{};
     EXPECT_EQ(g_game_state.bgm_no, 7);
     EXPECT_EQ(g_game_state.se1_no, 0);
     EXPECT_EQ(snd_is_voice_playing() + snd_is_se1_playing() + snd_is_se0_playing(), 0);
