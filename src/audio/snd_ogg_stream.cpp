@@ -214,6 +214,11 @@ u32 snd_ogg_stream_decode(OggStream& s, u8* dest, u32 want) {
         // once the request is met the rest stays queued for the next pass.
         float** pcm = nullptr;
         int n;
+        // A pass takes no more frames than the request needs and the staging
+        // holds: the rest waits in the decoder for the next pass. Long digital
+        // silence decodes from tiny packets, one piece of the file giving more
+        // audio than the staging holds; taken whole it would overflow, and the
+        // pass would be dropped, with an error box, for a file that is sound.
         while (produced < want && (n = vorbis_synthesis_pcmout(&s.dsp, &pcm)) > 0) {
             u32 room = s.staging_size - std::min(s.staging_size, s.pending + produced);
             int needed = static_cast<int>((want - produced + frame_bytes - 1) / frame_bytes);

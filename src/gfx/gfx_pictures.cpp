@@ -99,7 +99,10 @@ void missing_entry_box(int number, bool filtered) {
     plat_message_box(text, kErrorCaption, PlatButtons::ok, PlatIcon::none);
 }
 
-// Creates the tiles of a grid into the pending set; on a failure the tiles made so far are released.
+// Creates the tiles of a grid into the pending set; on a failure the tiles made
+// so far are released. Kept, they would be flipped in as half a picture over a
+// grid they do not fill; released, the next flip finds nothing pending and the
+// slot goes on showing its picture.
 bool create_pending_tiles(TileSet& pending, int cols, int rows) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -132,7 +135,7 @@ int gfx_load_tim2_into_slot(TileSet& pending, const Tim2Picture& pic) {
     pending.cols = static_cast<s16>(cols);
     pending.rows = static_cast<s16>(rows);
     if (!create_pending_tiles(pending, cols, rows)) {
-        pending.cols = pending.rows = 0;
+        pending.cols = pending.rows = 0;  // no grid is left naming the released tiles
         return 0;
     }
     for (int index = 0; index < kMaxTiles; ++index) {

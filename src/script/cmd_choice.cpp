@@ -416,6 +416,8 @@ void cmd_choice_add() {
 }
 
 void cmd_choice() {
+    // A list with no choices could never be answered: waiting on it would hold
+    // the game for good. The script's fault is said in a line and the game goes on.
     if (g_game_state.choice_count == 0) {
         g_restore_flag = 0;  // a restore onto an empty list ends here, not at every pass
         plat_printf("script %u: choice at %u has no choices\n", g_game_state.script_no, g_game_state.pc - 4);

@@ -101,7 +101,10 @@ void vm_show_fullscreen_text(int is_message) {
     // The page's reader takes a run ended by either end kind.
     const char* text = vm_scan_text_run(TOKEN_NAME_END, TOKEN_MESSAGE_END, &length);
     // A name picks the line's voice and its message keeps that choice; a message
-    // with no name before it picks its own, taking the pending voice.
+    // with no name before it picks its own, taking the pending voice. A message
+    // matched again after its name would not begin with a speaker's name, so it
+    // would take the pending voice (none: the name's match has used or cleared
+    // it) in place of the name's, and every named line on a page would be silent.
     if (is_message == 0 || g_game_state.name_shown == 0) vm_match_speaker(text, length);
     if (g_game_state.message_done == 1) clear_answered_page();
     show_backdrop();

@@ -83,6 +83,9 @@ void ui_add_line_history(const char* text, int length, u16 voice, u8 is_name, co
     if (length < 0) length = 0;
     if (g_history_count >= kDropAt) drop_oldest_lines();
     if (is_name != 0) {
+        // A long name is cut to the 63 bytes a line holds on a whole character:
+        // at 62 when the 63rd byte would begin a double-byte character, so the
+        // backlog and the save preview never show half of one.
         store_line(text, vm_fit_text(text, length, kHistoryTextBytes), 0, 1, source);
         return;
     }
