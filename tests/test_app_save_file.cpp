@@ -141,8 +141,9 @@ TEST_F(SaveFileTest, FailedSaveKeepsThePreviousFileAndLastSlot) {
 }
 
 // A failed write says in its line what stood in its way: a folder in the
-// file's place, a file in the save folder's place, else the cause the write
-// met (here a read-only folder). What was in the way is left as it was.
+// file's place, a file in the save folder's place, a game folder moved away
+// while the game runs, else the cause the write met (here a read-only folder).
+// What was in the way is left as it was.
 TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
     namespace fs = std::filesystem;
     struct Writer {
@@ -156,7 +157,7 @@ TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
         {"save/save00.bin", save_file(0), [] { return app_write_system_file(); },
          "the settings and read marks are not saved"},
     };
-    enum class Block { folder_in_its_place, file_in_the_save_folders_place, read_only_save_folder };
+    enum class Block { folder_in_its_place, file_in_the_save_folders_place, read_only_save_folder, game_folder_moved };
     struct Case {
         const char* name;
         Block block;
@@ -166,7 +167,9 @@ TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
         {"a folder in the file's place", Block::folder_in_its_place, "it is a folder"},
         {"a file in the save folder's place", Block::file_in_the_save_folders_place, "save is a file, not a folder"},
         {"a read-only save folder", Block::read_only_save_folder, "a read-only folder"},
+        {"the game folder moved away while the game runs", Block::game_folder_moved, "the game folder is gone"},
     };
+    const fs::path moved_folder = folder_.string() + ".moved";
     const std::vector<u8> not_a_folder = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'};
     for (const Writer& w : writers)
         for (const Case& c : cases) {
@@ -175,10 +178,11 @@ TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
             std::vector<u8> previous;
             if (c.block == Block::folder_in_its_place) fs::create_directories(w.path / "inside");
             if (c.block == Block::file_in_the_save_folders_place) write_bytes(save_folder(), not_a_folder);
-            if (c.block == Block::read_only_save_folder) {
+            if (c.block == Block::read_only_save_folder || c.block == Block::game_folder_moved) {
                 ASSERT_EQ(w.write(), 0);
                 previous = read_bytes(w.path);
             }
+            if (c.block == Block::game_folder_moved) fs::rename(folder_, moved_folder);
             std::string printed;
             int result;
             {
@@ -194,6 +198,12 @@ TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
                 case Block::folder_in_its_place: EXPECT_TRUE(fs::is_directory(w.path / "inside")); break;
                 case Block::file_in_the_save_folders_place: EXPECT_EQ(read_bytes(save_folder()), not_a_folder); break;
                 case Block::read_only_save_folder: EXPECT_EQ(read_bytes(w.path), previous); break;
+                case Block::game_folder_moved:
+                    // Nothing is made in its old place, and the saves it took with it are whole.
+                    EXPECT_FALSE(fs::exists(folder_));
+                    EXPECT_EQ(read_bytes(moved_folder / w.path.lexically_relative(folder_)), previous);
+                    fs::rename(moved_folder, folder_);
+                    break;
             }
         }
     fs::remove_all(save_folder());

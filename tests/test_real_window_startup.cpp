@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -208,6 +209,47 @@ TEST_F(RealWindowStartup, NoDefaultSoundDeviceShowsItsBoxAndTheAnswerHolds) {
         ASSERT_EQ(kill(player, SIGTERM), 0);
         EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(0)) << player_log();
     }
+}
+
+// Whether every pixel of the rectangle that lies outside the one to leave out
+// is black (the main window before its first frame).
+bool black_outside(const Screenshot& shot, const TopWindow& area, const TopWindow& left_out) {
+    for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, shot.height); ++y)
+        for (int x = std::max(area.x, 0); x < std::min(area.x + area.width, shot.width); ++x) {
+            const bool inside_left_out = x >= left_out.x && x < left_out.x + left_out.width && y >= left_out.y &&
+                                         y < left_out.y + left_out.height;
+            if (!inside_left_out && (shot.pixels[static_cast<size_t>(y) * shot.width + x] & 0xFFFFFFu) != 0) return false;
+        }
+    return true;
+}
+
+// With no sound device the first box ("DirectSound") is gone from the screen
+// when the second ("Sound", a narrower one) is shown: the main window under it
+// is drawn again, with nothing of the first box's text left at the second's
+// sides.
+TEST_F(RealWindowStartup, TheFirstSoundBoxIsGoneFromTheScreenWhenTheSecondShows) {
+    pid_t player = start_program(VT_PLAYER_EXE, content_, kNoSoundDevice);
+    ASSERT_GT(player, 0);
+    std::optional<TopWindow> first;
+    ASSERT_TRUE(eventually([&] { return (first = find_window(display_, "DirectSound")).has_value() && viewable(first->id); },
+                           std::chrono::seconds(30)))
+        << "the device's box\n" << player_log();
+    // The box is drawn once it is shown: its text is on the screen before it is answered.
+    ASSERT_TRUE(eventually([&] {
+        std::optional<Screenshot> shot = screenshot(display_, folder_ / "first.xwd");
+        return shot && !black_outside(*shot, *first, TopWindow{});
+    }, std::chrono::seconds(30))) << "the first box was never drawn";
+    ASSERT_NO_FATAL_FAILURE(key(first->id, "Return"));
+    std::optional<TopWindow> second;
+    ASSERT_TRUE(eventually([&] { return (second = find_window(display_, "Sound")).has_value() && viewable(second->id); },
+                           std::chrono::seconds(30)))
+        << "the question";
+    EXPECT_TRUE(eventually([&] {
+        std::optional<Screenshot> shot = screenshot(display_, folder_ / "second.xwd");
+        return shot && black_outside(*shot, *first, *second);
+    }, std::chrono::seconds(5))) << "pieces of the first box stay on the screen beside the second";
+    ASSERT_EQ(kill(player, SIGTERM), 0);
+    EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(0)) << player_log();
 }
 
 // SIGTERM while the program starts ends it in order, with 0, as at any later

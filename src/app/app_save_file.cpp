@@ -62,6 +62,10 @@ bool app_write_save_file(int file_number, const void* data, size_t count, const 
         case PlatWriteBlock::folder_is_file: cause = "save is a file, not a folder"; break;
         case PlatWriteBlock::none: break;
     }
+    // A game folder moved away or deleted while the game runs leaves no place
+    // to make the save folder in; the write's own cause would only say that
+    // some folder on the way is missing.
+    if (!plat_is_directory(plat_game_folder())) cause = "the game folder is gone";
     plat_printf("save/save%02d.bin cannot be written (%s): %s\n", file_number, cause, consequence);
     return false;
 }

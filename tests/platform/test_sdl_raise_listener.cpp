@@ -1,20 +1,23 @@
-// The running copy's listener on its single-instance socket, in the test's own
-// process: whom it hears, and that silent clients never keep a second start
-// from being heard.
+// The running copy's listener on its single-instance socket: whom it hears,
+// how long and how many clients it holds, that silent clients never keep a
+// second start from being heard, and that at its descriptor limit it waits
+// rather than spins.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
-
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -57,9 +60,22 @@ int connect_before(const fs::path& path, Clock::time_point deadline) {
     return -1;
 }
 
-// A listening socket in a folder of the test's own, served on a thread of its
-// own; raises counts the requests it heard.
-class RaiseListener : public ::testing::Test {
+// Whether the listener has let the client go: it closed its end (the client
+// reads the end of the stream). Waits for it until the deadline.
+bool let_go_before(int client, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{client, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 1) return false;
+        char byte = 0;
+        return read(client, &byte, 1) <= 0;
+    }
+}
+
+// A listening socket in a folder of the test's own.
+class RaiseListenerSocket : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = fresh_temp_folder("vt_raise_listener");
@@ -70,12 +86,9 @@ protected:
         listen_fd_ = sdl::listen_in_folder(folder_fd_, "raise.sock", problem);
         ASSERT_GE(listen_fd_, 0) << problem;
         ASSERT_LT(socket_path().string().size(), sizeof(sockaddr_un::sun_path));
-        server_ = std::thread([this] { sdl::serve_raise_requests(listen_fd_, stop_, [this] { ++raises_; }); });
     }
 
     void TearDown() override {
-        stop_ = true;
-        if (server_.joinable()) server_.join();
         for (int fd : {listen_fd_, folder_fd_})
             if (fd >= 0) close(fd);
         fs::remove_all(folder_);
@@ -95,9 +108,36 @@ protected:
     fs::path folder_;
     int folder_fd_ = -1;
     int listen_fd_ = -1;
+};
+
+// The socket served on a thread of its own, with the listener's bounds as the
+// player has them unless a test asks for others; raises counts the requests
+// it heard.
+class RaiseListener : public RaiseListenerSocket {
+protected:
+    void SetUp() override {
+        RaiseListenerSocket::SetUp();
+        if (HasFatalFailure()) return;
+        server_ = std::thread([this] { sdl::serve_raise_requests(listen_fd_, stop_, [this] { ++raises_; }, bounds_); });
+    }
+
+    void TearDown() override {
+        stop_ = true;
+        if (server_.joinable()) server_.join();
+        RaiseListenerSocket::TearDown();
+    }
+
+    sdl::RaiseListenerBounds bounds_;
     std::atomic<bool> stop_{false};
     std::atomic<int> raises_{0};
     std::thread server_;
+};
+
+// A listener that would wait an hour for a silent client: only the bound on
+// the clients held lets one go.
+class PatientRaiseListener : public RaiseListener {
+protected:
+    PatientRaiseListener() { bounds_.request_wait = std::chrono::hours(1); }
 };
 
 // Run in a forked child: becomes another user, connects, asks for the front,
@@ -155,6 +195,122 @@ TEST_F(RaiseListener, ASecondStartIsHeardWhileManySilentClientsWait) {
     EXPECT_TRUE(real_window::eventually([&] { return raises_.load() == 1; }, left))
         << "the second start was not heard by the deadline";
     for (int fd : silent) close(fd);
+}
+
+// A client that connects and says nothing is let go after a second: it is
+// never let go sooner, and soon after.
+TEST_F(RaiseListener, ASilentClientIsLetGoAfterASecond) {
+    const Clock::time_point connected = Clock::now();
+    const int silent = connect_before(socket_path(), connected + std::chrono::seconds(5));
+    ASSERT_GE(silent, 0);
+    EXPECT_TRUE(let_go_before(silent, connected + std::chrono::seconds(5))) << "the silent client was still held after 5 s";
+    EXPECT_GE(Clock::now() - connected, std::chrono::seconds(1)) << "the silent client was let go before its second";
+    close(silent);
+    EXPECT_EQ(raises_.load(), 0);
+}
+
+// Sixteen silent clients are held; a seventeenth lets the oldest go, and only
+// it: the others are still held, and the newest one is heard.
+TEST_F(PatientRaiseListener, AtMostSixteenClientsAreHeldAndANewOneLetsTheOldestGo) {
+    constexpr int kHeld = 16;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    std::vector<int> clients;
+    for (int i = 0; i < kHeld + 1; ++i) {
+        const int client = connect_before(socket_path(), deadline);
+        ASSERT_GE(client, 0) << "client " << i << " was not taken in by the deadline";
+        clients.push_back(client);
+    }
+    EXPECT_TRUE(let_go_before(clients[0], deadline)) << "the oldest client was still held with 17 connected";
+    // The seventeenth was taken in (it let the first go): none of the others is let go.
+    for (int i = 1; i <= kHeld; ++i) EXPECT_FALSE(let_go_before(clients[i], Clock::now())) << "client " << i << " was let go";
+    ASSERT_EQ(write(clients[kHeld], "r", 1), 1);
+    EXPECT_TRUE(real_window::eventually([&] { return raises_.load() == 1; }, std::chrono::seconds(20)))
+        << "the newest client's request was not heard";
+    for (int fd : clients) close(fd);
+}
+
+// Marks, in a child serving the socket, each request heard: one byte on the
+// pipe, and the listener stops.
+struct HeardInChild {
+    int pipe_fd;
+    std::atomic<bool> stop{false};
+    void operator()() {
+        stop = true;
+        if (write(pipe_fd, "r", 1) != 1) _exit(3);
+    }
+};
+
+// Lowers the descriptor limit of this process so that only free more
+// descriptors can be opened; false when it cannot.
+bool leave_only_free_descriptors(int free) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    int fd = 0;
+    for (int found = 0; found < free; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) ++found;
+    if (static_cast<rlim_t>(fd) > limit.rlim_cur) return false;
+    limit.rlim_cur = static_cast<rlim_t>(fd);
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Run in a forked child, on its only thread: serves the socket with room for
+// kFreeDescriptors clients until a request is heard.
+constexpr int kFreeDescriptors = 3;
+[[noreturn]] void serve_at_the_limit(int listen_fd, int heard_fd) {
+    if (!leave_only_free_descriptors(kFreeDescriptors)) _exit(2);
+    HeardInChild heard{heard_fd};
+    sdl::serve_raise_requests(listen_fd, heard.stop, [&heard] { heard(); });
+    _exit(0);
+}
+
+// The player at its descriptor limit, in a child process so that the test's
+// own limit stays: while clients wait that it has no descriptor for, its
+// listener waits instead of trying again and again (it uses a small part of
+// the time the clients wait), and a second start that comes after them is
+// brought forward once their seconds are up.
+TEST_F(RaiseListenerSocket, AtTheDescriptorLimitTheListenerWaitsAndStillHearsASecondStart) {
+    int heard[2];
+    ASSERT_EQ(pipe2(heard, O_CLOEXEC), 0);
+    const Clock::time_point started = Clock::now();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(heard[0]);
+        serve_at_the_limit(listen_fd_, heard[1]);
+    }
+    close(heard[1]);
+    // Twice as many silent clients as the child can hold: the rest wait in the
+    // socket's queue, and the second start behind them.
+    const Clock::time_point deadline = started + std::chrono::seconds(30);
+    std::vector<int> silent;
+    for (int i = 0; i < 2 * kFreeDescriptors; ++i) {
+        const int client = connect_before(socket_path(), deadline);
+        if (client < 0) break;
+        silent.push_back(client);
+    }
+    EXPECT_EQ(silent.size(), static_cast<size_t>(2 * kFreeDescriptors)) << "the silent clients were not taken in";
+    EXPECT_TRUE(ask_to_raise(deadline)) << "the second start was not taken in by the deadline";
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd p{heard[0], POLLIN, 0};
+    const bool brought_forward = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0))) == 1;
+    EXPECT_TRUE(brought_forward) << "the second start was not heard by the deadline";
+    if (!brought_forward) kill(child, SIGKILL);
+    int status = 0;
+    rusage used{};
+    ASSERT_EQ(wait4(child, &status, 0, &used), child);
+    const auto waited = Clock::now() - started;
+    close(heard[0]);
+    for (int fd : silent) close(fd);
+    if (brought_forward) {
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "2: the limit could not be lowered, 3: the request could not be told";
+    }
+    const auto cpu = std::chrono::seconds(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     std::chrono::microseconds(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+    EXPECT_GE(waited, std::chrono::seconds(1)) << "the second start was heard before any held client's second was up";
+    EXPECT_LT(cpu * 20, waited) << "the listener used "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count() << " ms of CPU in "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
 }
 
 }  // namespace

@@ -246,10 +246,10 @@ TEST_F(DemoScreens, MusicRoomPlaysStopsAndRemembersTheTrack) {
     set_system_var(1, 1);
     constexpr int kPlay = 660, kStop = 820, kLeave = 920, kAgain = 1040;
     const GoldenFrame goldens[] = {
-        {640, "the wheel on the third title", 3682058612u},
-        {900, "the same after the track played and stopped", 3682058612u},
+        {640, "the wheel on the third title", 1469476102u},
+        {900, "the same after the track played and stopped", 1469476102u},
         {1010, "the title coming back between the visits", 2257031081u},
-        {1200, "the room opened again on the third title", 3682058612u},
+        {1200, "the room opened again on the third title", 1469476102u},
     };
     std::ostringstream journal;
     journal << open_from_the_second_page(1) << "560 move 600 40\n"

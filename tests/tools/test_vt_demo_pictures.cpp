@@ -290,7 +290,17 @@ TEST(DemoPictures, LatinLabelsAreDrawnLarge) {
 // the room's drawing), at the room's places: the selected one at (265, 212),
 // the others 30 px right and 50 px up or down per step. Whatever title turns
 // to a row, its letters stand out from the room's ground there from top to
-// bottom: none is lost over a brighter band of the picture.
+// bottom, lighter than the ground: none is lost over a brighter band or patch
+// of the picture.
+// The brightness of a B, G, R pixel dimmed to grey (255 leaves it as it is),
+// the eye's weights of the three.
+int brightness(const std::array<u8, 4>& bgr, int grey = 255) {
+    return (bgr[0] * 1 + bgr[1] * 5 + bgr[2] * 2) * grey / 255 / 8;
+}
+
+// How much brighter than the ground under them a title's letters are, at least.
+constexpr int kLetterLead = 4;
+
 TEST(DemoPictures, MusicRoomTitlesStandOutOnEveryRowOfTheWheel) {
     TxPicture ground = parse_tx(demo().by_number.at(30020));
     TxPicture strip = parse_tx(demo().by_number.at(30021));
@@ -308,10 +318,11 @@ TEST(DemoPictures, MusicRoomTitlesStandOutOnEveryRowOfTheWheel) {
                     const auto letter = tx_pixel(strip, src_x + x, src_y + y);
                     if (letter[3] < 200) continue;
                     const auto under = tx_pixel(ground, x0 + x, y0 + y);
-                    int d = 0;
-                    for (int k = 0; k < 3; ++k) d += std::abs(letter[k] * row.grey / 255 - under[k]);
+                    // Light letters on a darker ground, never the other way
+                    // round: a title that crosses a bright patch (the moon, its
+                    // halo, a beam) turns dark there and is lost.
                     ++ink;
-                    if (d < 40) ++lost;
+                    if (brightness(letter, row.grey) - brightness(under) < kLetterLead) ++lost;
                 }
         }
         ASSERT_GT(ink, 0);

@@ -256,17 +256,22 @@ RgbaImage lighthouse_inside() {
 // own lower (see demo_quiet_night_beach).
 constexpr int kNightBeachShore = 380;
 
-RgbaImage night_beach(int shore) {
+// Where the story's moon stands, over the sea right of the lighthouse.
+constexpr int kStoryMoonX = 470;
+
+// The night beach with its moon (and the moon's path on the sea) at column
+// moon_x, and the lighthouse's beam when lit.
+RgbaImage night_beach(int shore, int moon_x = kStoryMoonX, bool lit = true) {
     RgbaImage image = blank(kW, kH, kInk);
     sky(image, 260, Rgba{8, 12, 36, 255}, Rgba{40, 52, 100, 255});
     stars(image, 240, 260, 3);
-    disc(image, 470, 90, 34, Rgba{250, 245, 220, 255});
-    disc(image, 470, 90, 60, Rgba{250, 245, 220, 40});
+    disc(image, moon_x, 90, 34, Rgba{250, 245, 220, 255});
+    disc(image, moon_x, 90, 60, Rgba{250, 245, 220, 40});
     sea(image, 260, shore, Rgba{20, 36, 80, 255}, Rgba{30, 60, 110, 255}, kFoam, 5);
-    moon_path(image, 470, 262, shore);
+    moon_path(image, moon_x, 262, shore);
     vertical_gradient(image, 0, shore, kW, kH - shore, Rgba{90, 84, 100, 255}, Rgba{60, 56, 72, 255});
     for (int x = 0; x < kW; x += 4) blend(image, x, shore + static_cast<int>(3 * std::sin(x / 30.0)), with_alpha(kFoam, 160));
-    lighthouse(image, 90, 270, 140, Rgba{160, 160, 180, 255}, Rgba{110, 60, 70, 255}, true);
+    lighthouse(image, 90, 270, 140, Rgba{160, 160, 180, 255}, Rgba{110, 60, 70, 255}, lit);
     return image;
 }
 
@@ -511,7 +516,13 @@ std::vector<u8> mask_overlay(Rgba c, Level level) {
 
 }  // namespace
 
-RgbaImage demo_quiet_night_beach(int shore) { return night_beach(shore); }
+// The music room's wheel of titles fills the right of the picture from line 62
+// down: its moon stands left of the titles, between the lighthouse and the
+// wheel, and the lighthouse is dark, so no pale moon, moon path or beam lies
+// under a title.
+constexpr int kQuietMoonX = 196;
+
+RgbaImage demo_quiet_night_beach(int shore) { return night_beach(shore, kQuietMoonX, false); }
 
 RgbaImage demo_scene_image(int number) {
     for (const SceneMaker& scene : kScenes)

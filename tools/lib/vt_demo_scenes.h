@@ -34,8 +34,8 @@ constexpr int kOverlayDusk = 60101;    // a dark-blue veil that comes down from 
 constexpr int kSceneCover = 60029;     // black, opaque everywhere: the scene-clear cover and overlay n = 30
 
 RgbaImage demo_scene_image(int number);  // any background or event picture above
-// The night beach without the festival's people, its shore at line shore (the
-// music room's ground).
+// The night beach without the festival's people, its shore at line shore, its
+// moon left of the middle and its lighthouse dark (the music room's ground).
 RgbaImage demo_quiet_night_beach(int shore);
 std::vector<u8> demo_overlay(int number); // the TX bytes of an overlay
 

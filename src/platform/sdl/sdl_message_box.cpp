@@ -233,11 +233,24 @@ std::optional<PlatAnswer> wait_box_process(pid_t pid, PlatButtons buttons) {
     return std::nullopt;
 }
 
+// Draws the main window again where a box has just gone. The box's process
+// takes its window off the screen before it ends, but the window thread serves
+// no window events until the box's caller goes on, and that caller may show
+// the next box at once (the start-up's two sound boxes): without a window
+// manager the X server leaves the first box's pixels on the main window
+// around the second.
+void redraw_under_closed_box() {
+    if (plat_is_window_thread() && plat_window_exists()) sdl::render();
+}
+
 PlatAnswer show_box(const std::string& text, const std::string& caption, PlatButtons buttons, PlatIcon icon) {
     if (plat_end_requested()) return plat_answer_while_ending(buttons);
     std::optional<PlatAnswer> answer;
     pid_t pid = start_box_process(box_environment(text, caption, buttons, icon));
-    if (pid > 0) answer = wait_box_process(pid, buttons);
+    if (pid > 0) {
+        answer = wait_box_process(pid, buttons);
+        redraw_under_closed_box();
+    }
     if (answer) return *answer;
     if (plat_end_requested()) return plat_answer_while_ending(buttons);
     // No box possible: say it on the terminal. A question nobody saw is not

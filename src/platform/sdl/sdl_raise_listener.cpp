@@ -19,11 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often the listener looks at stop, so a quit never waits on it longer.
 constexpr int kStopCheckMs = 100;
-// How long a client that has connected is given to send its request: a second
-// start sends it at once; one that sends nothing is let go.
-constexpr Clock::duration kRequestWait = std::chrono::seconds(1);
-// The most clients held at once; each one held is a descriptor of this copy.
-constexpr size_t kMostHeld = 16;
 
 struct Client {
     int fd;
@@ -47,25 +42,34 @@ void answer(const Client& client, const std::function<void()>& raise) {
     close(client.fd);
 }
 
+// Whether accept failed for want of a descriptor (of this process or of the
+// system) or of memory: the client stays queued, and trying again at once
+// fails again until something is closed.
+bool out_of_descriptors(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 // Takes every connection that waits. One of another user is closed at once;
-// when kMostHeld are held, the oldest is let go (its request answered if it
-// came), so a new client is always heard.
-void take_new_clients(int listen_fd, std::deque<Client>& clients, const std::function<void()>& raise) {
+// when bounds.most_held are held, the oldest is let go (its request answered
+// if it came), so a new client is always heard. False when a client waits
+// that no descriptor is left to take it with.
+bool take_new_clients(int listen_fd, std::deque<Client>& clients, const std::function<void()>& raise,
+                      const RaiseListenerBounds& bounds) {
     for (;;) {
         const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == ECONNABORTED || errno == EINTR) continue;  // that client gave up; others may wait
-            return;
+            return !out_of_descriptors(errno);
         }
         if (!is_users_own(fd)) {
             close(fd);
             continue;
         }
-        if (clients.size() == kMostHeld) {
+        if (clients.size() >= bounds.most_held && !clients.empty()) {
             answer(clients.front(), raise);
             clients.pop_front();
         }
-        clients.push_back({fd, Clock::now() + kRequestWait});
+        clients.push_back({fd, Clock::now() + bounds.request_wait});
     }
 }
 
@@ -79,15 +83,23 @@ int poll_timeout_ms(const std::deque<Client>& clients) {
 
 }  // namespace
 
-void serve_raise_requests(int listen_fd, const std::atomic<bool>& stop, const std::function<void()>& raise) {
+void serve_raise_requests(int listen_fd, const std::atomic<bool>& stop, const std::function<void()>& raise,
+                          const RaiseListenerBounds& bounds) {
     std::deque<Client> clients;  // in the order they came, so also by deadline
     std::vector<pollfd> watched;
+    // Set when a client waits that no descriptor is left for: the listening
+    // socket stays readable, so watching it would wake the loop at once, again
+    // and again. It is watched again once a held client has gone, or after a
+    // stop check's wait when none is held (the descriptors are then held
+    // elsewhere in this copy).
+    bool out_of_descriptors = false;
     while (!stop.load()) {
-        watched.assign(1, pollfd{listen_fd, POLLIN, 0});
+        watched.assign(1, pollfd{out_of_descriptors ? -1 : listen_fd, POLLIN, 0});
         for (const Client& client : clients) watched.push_back(pollfd{client.fd, POLLIN, 0});
         if (poll(watched.data(), watched.size(), poll_timeout_ms(clients)) < 0) continue;
         // Those that spoke (or hung up) are answered, those whose time is up let go.
         const Clock::time_point now = Clock::now();
+        const size_t held = clients.size();
         std::deque<Client> waiting;
         for (size_t i = 0; i < clients.size(); ++i) {
             if (watched[i + 1].revents != 0) answer(clients[i], raise);
@@ -95,7 +107,11 @@ void serve_raise_requests(int listen_fd, const std::atomic<bool>& stop, const st
             else waiting.push_back(clients[i]);
         }
         clients.swap(waiting);
-        if ((watched[0].revents & POLLIN) != 0) take_new_clients(listen_fd, clients, raise);
+        if (out_of_descriptors) {
+            out_of_descriptors = clients.size() == held && held != 0;
+            continue;  // the listening socket was not watched: it is looked at in the next round
+        }
+        if ((watched[0].revents & POLLIN) != 0) out_of_descriptors = !take_new_clients(listen_fd, clients, raise, bounds);
     }
     for (const Client& client : clients) close(client.fd);
 }
