@@ -61,7 +61,8 @@ bool heard_close(int inotify_fd, std::chrono::milliseconds timeout) {
 
 // The lock held as a running copy holds it, in a private folder, with no
 // socket beside it yet: the moment between a copy's taking the lock and its
-// making the socket. The lock goes with the object.
+// making the socket. The lock is given back when the test ends, and a player
+// still running then is killed.
 class SecondStart : public testing::Test {
 protected:
     void SetUp() override {
