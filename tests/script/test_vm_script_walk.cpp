@@ -106,6 +106,34 @@ TEST(ScriptWalk, EveryUnitInsideOneLongTextIsFollowed) {
     EXPECT_EQ(starts_of(bytes), starts);
 }
 
+// A text's bytes that hold no place where a run ends, in 2-byte steps; read
+// as tokens from any even byte, each is a command without a handler, so the
+// walk cannot go on through them unit by unit.
+std::string plain_text(u32 bytes) {
+    std::string line = "bytes";
+    for (u32 i = 0; i < bytes / 2; ++i) line += " A0 FF";
+    return line + "\n";
+}
+
+// A long name whose text holds a message's end token and then a message token
+// (the page ends the name there and reads on with the message); the message's
+// own reading starts inside the name's run but passes the name's end token,
+// which ends only the name's. Each reading ends its runs by its own end kinds,
+// also where one long run of another reading holds the start.
+TEST(ScriptWalk, AMessageStartingInsideALongNameEndsAtItsOwnEndToken) {
+    const std::vector<u8> bytes = assemble("bytes A8 00 00 00\n" + plain_text(120) +
+                                           "bytes AB 81 40 81  AA 00 01 00\n" + plain_text(68) +
+                                           "bytes A9 81 40 81\n" + plain_text(54) + "bytes AB 00 00 00\nend");
+    ASSERT_EQ(bytes.size(), 266u);
+    // The name at 0: the window ends it at the name end at 200 (past the first
+    // 128 bytes it looks at one by one), the page at the message end at 124.
+    // The message at 128: the window ends it at the message end at 258, past
+    // the name end; the page at the name end (204 reads as no command). Then
+    // the end command at 262.
+    EXPECT_EQ(starts_of(bytes), (std::vector<u32>{0, 128, 262}));
+    EXPECT_EQ(vm_unit_end_read_by(bytes.data(), 266, 128, VmTextReader::window), 262u);
+}
+
 // The units the readers reach from the start, each unit's text scanned from
 // its first byte as vm_unit_end_read_by reads it.
 std::vector<u32> starts_by_scanning(const std::vector<u8>& bytes) {
