@@ -24,9 +24,9 @@ play: deps
 test: test-normal test-asan
 
 # The normal build's tests run in JOBS shards side by side, each shard one
-# process holding its share of the tests in a shuffled order (the seed is
-# printed; VT_TEST_SEED=N repeats it): a test that leaves state behind for
-# the next fails here, see scripts/run-test-shards.sh.
+# process running its share of the tests twice, in two shuffled orders (the
+# seed is printed; VT_TEST_SEED=N repeats them): a test that leaves state
+# behind for the next fails here, see scripts/run-test-shards.sh.
 test-normal: deps
 	cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
