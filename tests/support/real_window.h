@@ -46,13 +46,25 @@ inline bool on_path(const char* tool) {
     return std::system(command.c_str()) == 0;
 }
 
+// The name of an environment entry NAME=value.
+inline std::string entry_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
 // Starts argv with extra environment entries in folder, its output going to
 // log (so no child holds the test's own output open); returns the pid or -1.
-// With pass_fd >= 0 that descriptor becomes the child's descriptor 3.
+// With pass_fd >= 0 that descriptor becomes the child's descriptor 3. An entry
+// of env (the first of a name) takes the place of the test's own of that name:
+// a shell in between would keep the last of two and so the inherited one.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder,
             const std::string& log, int pass_fd = -1) {
-    std::vector<std::string> all_env(env);
-    for (char** e = environ; *e != nullptr; ++e) all_env.emplace_back(*e);
+    std::vector<std::string> all_env;
+    auto named = [&](const std::string& entry) {
+        return std::any_of(all_env.begin(), all_env.end(),
+                           [&](const std::string& e) { return entry_name(e) == entry_name(entry); });
+    };
+    for (const std::string& entry : env)
+        if (!named(entry)) all_env.push_back(entry);
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!named(*e)) all_env.emplace_back(*e);
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
