@@ -63,7 +63,7 @@ protected:
     }
 
     bool pointer_to(int x, int y) {
-        return std::system(("DISPLAY=" + display_ + " xdotool mousemove --sync " + std::to_string(192 + x) + " " +
+        return std::system((x_tools(display_) + "xdotool mousemove --sync " + std::to_string(192 + x) + " " +
                             std::to_string(144 + y)).c_str()) == 0;
     }
 

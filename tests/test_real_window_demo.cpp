@@ -161,7 +161,7 @@ protected:
     }
 
     void xdotool(const std::string& arguments) {
-        std::string command = "DISPLAY=" + display_ + " xdotool " + arguments;
+        std::string command = x_tools(display_) + "xdotool " + arguments;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -446,7 +446,8 @@ protected:
     // keys only from some moment after it starts, unseen from outside).
     void listen_to_keys() {
         keys_log_ = folder_ / "keys.log";
-        listener_ = spawn({"xev", "-id", window_.id, "-event", "keyboard"}, {"DISPLAY=" + display_}, "", keys_log_.string());
+        listener_ = spawn({"xev", "-id", window_.id, "-event", "keyboard"}, {"DISPLAY=" + display_, kToolsLocale}, "",
+                          keys_log_.string());
         ASSERT_GT(listener_, 0);
         ASSERT_TRUE(eventually(
             [&] {

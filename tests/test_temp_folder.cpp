@@ -22,9 +22,10 @@ namespace fs = std::filesystem;
 // What the child's first test made.
 std::vector<fs::path> made_in_the_child;
 
-// Run only in a child of the tests below, Passes or Fails, then Looks. Each of
-// the first two makes a folder (with a file in it and a folder inside that it
-// cannot write) and a file, and says their paths; Looks says which are there.
+// Run only in a child of the tests below, Passes or Fails (or both), then
+// Looks. Each of the first two makes a folder (with a file in it and a folder
+// inside that it cannot write) and a file, and says their paths, and a folder
+// for the whole run, as shared content is made; Looks says which are there.
 void make_and_say() {
     const fs::path folder = fresh_temp_folder("vt_child"), file = fresh_temp_file("vt_child", ".txt");
     std::ofstream(folder / "inside.txt") << "x";
@@ -33,6 +34,7 @@ void make_and_say() {
     ASSERT_NE(fresh_temp_folder("vt_child"), folder) << "two folders of one name are one";
     made_in_the_child = {folder, file};
     std::cout << "made: " << folder.string() << "\nmade: " << file.string() << "\n";
+    std::cout << "made for the run: " << run_temp_folder("vt_child_run").string() << "\n";
 }
 
 TEST(DISABLED_TempChild, Passes) { make_and_say(); }
@@ -51,26 +53,34 @@ TEST(DISABLED_TempChild, Looks) {
 struct ChildRun {
     std::string output;
     std::vector<fs::path> made;
+    std::vector<fs::path> made_for_the_run;
 };
 
-ChildRun run_child(const fs::path& under, const std::string& test) {
+std::vector<fs::path> paths_said(const std::string& output, const std::string& before) {
+    std::vector<fs::path> paths;
+    const std::regex line("(^|\n)" + before + "(\\S+)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+        paths.emplace_back((*it)[2].str());
+    return paths;
+}
+
+// Runs the child tests named (Passes, Fails), then Looks.
+ChildRun run_child(const fs::path& under, const std::vector<std::string>& tests) {
+    std::string filter;
+    for (const std::string& test : tests) filter += "DISABLED_TempChild." + test + ":";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     // The child runs just the tests named, whatever shard of a sharded run this one is.
     ProcessResult r = run_process("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX TEST_TMPDIR=" +
                                       shell_quote(under.string() + "/") + " " + shell_quote(self) +
-                                      " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_filter=DISABLED_TempChild." +
-                                      test + ":DISABLED_TempChild.Looks",
+                                      " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_filter=" + filter +
+                                      "DISABLED_TempChild.Looks",
                                   true);
-    ChildRun run{r.output, {}};
-    const std::regex line("made: (\\S+)");
-    for (auto it = std::sregex_iterator(r.output.begin(), r.output.end(), line); it != std::sregex_iterator(); ++it)
-        run.made.emplace_back((*it)[1].str());
-    return run;
+    return {r.output, paths_said(r.output, "made: "), paths_said(r.output, "made for the run: ")};
 }
 
 TEST(TempFolder, APassingTestsFoldersAndFilesGoWhenItEnds) {
     const fs::path under = fresh_temp_folder("vt_children");
-    const ChildRun run = run_child(under, "Passes");
+    const ChildRun run = run_child(under, {"Passes"});
     ASSERT_EQ(run.made.size(), 2u) << run.output;
     for (const fs::path& p : run.made) {
         EXPECT_EQ(p.parent_path(), under) << run.output;
@@ -83,7 +93,7 @@ TEST(TempFolder, APassingTestsFoldersAndFilesGoWhenItEnds) {
 
 TEST(TempFolder, AFailedTestsStayWithTheirPathsSaid) {
     const fs::path under = fresh_temp_folder("vt_children");
-    const ChildRun run = run_child(under, "Fails");
+    const ChildRun run = run_child(under, {"Fails"});
     ASSERT_EQ(run.made.size(), 2u) << run.output;
     for (const fs::path& p : run.made) {
         EXPECT_TRUE(fs::exists(p)) << p;
@@ -92,6 +102,22 @@ TEST(TempFolder, AFailedTestsStayWithTheirPathsSaid) {
     }
     EXPECT_TRUE(fs::exists(run.made[0] / "inside.txt"));
     // Left for the parent's own folder to take away, which opens the locked one up.
+}
+
+// One failure keeps that test's folders and files, not those of the tests that
+// passed beside it nor the content the run made for all its tests.
+TEST(TempFolder, AFailedRunKeepsOnlyTheFailedTestsOwn) {
+    const fs::path under = fresh_temp_folder("vt_children");
+    const ChildRun run = run_child(under, {"Passes", "Fails"});
+    ASSERT_EQ(run.made.size(), 4u) << run.output;
+    ASSERT_EQ(run.made_for_the_run.size(), 2u) << run.output;
+    for (const fs::path& p : run.made_for_the_run) EXPECT_FALSE(fs::exists(p)) << "kept: " << p << "\n" << run.output;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(under)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left.size(), 3u) << run.output;  // the two folders and the file of the failed test
+    for (const std::string& name : left)
+        EXPECT_EQ(name.rfind("vt_child_DISABLED_TempChild_Fails_", 0), 0u) << "kept: " << name << "\n" << run.output;
+    EXPECT_EQ(run.output.find("kept for a look: " + run.made_for_the_run[0].string()), std::string::npos);
 }
 
 }  // namespace

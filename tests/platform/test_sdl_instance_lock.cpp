@@ -40,16 +40,27 @@ const std::string kOwnFolderName = "veltrane-" + kUid;
 constexpr uid_t kOtherUser = 65534;
 
 // A client connected to the socket at path, or -1 when none can be yet: the
-// socket's name appears a moment before it is listened on.
+// socket's name appears a moment before it is listened on. As the player does,
+// it reaches the socket through its folder's descriptor, so that the path is
+// short whatever folder the tests' temporary folders lie in: a socket's
+// address holds at most 107 bytes.
 int connect_to(const fs::path& path) {
+    const int folder = open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return -1;
+    const std::string through_folder = "/proc/self/fd/" + std::to_string(folder) + "/" + path.filename().string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.string().size() >= sizeof address.sun_path) return -1;
-    std::strcpy(address.sun_path, path.c_str());
-    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return client;
-    if (client >= 0) close(client);
-    return -1;
+    int client = -1;
+    if (through_folder.size() < sizeof address.sun_path) {
+        std::strcpy(address.sun_path, through_folder.c_str());
+        client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(client);
+            client = -1;
+        }
+    }
+    close(folder);
+    return client;
 }
 
 // Whether the running copy listens on the socket at path (the connection made
@@ -137,7 +148,6 @@ TEST(InstanceLock, AClientThatSendsNothingDoesNotHoldTheQuit) {
                                           "VELTRANE_INSTANCE_DIR=" + lock_folder.string()};
     const fs::path log = folder / "player.log";
     const fs::path socket_path = lock_folder / kSocketName;
-    ASSERT_LT(socket_path.string().size(), sizeof(sockaddr_un::sun_path));
     pid_t player = real_window::spawn({VT_PLAYER_EXE}, env, game.string(), log.string());
     ASSERT_GT(player, 0);
     int client = -1;

@@ -46,13 +46,35 @@ inline bool on_path(const char* tool) {
     return std::system(command.c_str()) == 0;
 }
 
+// The X tools print a window's title in the locale's characters: under no
+// locale (no LANG) a Japanese title is a conversion failure instead of its
+// text. They are given a UTF-8 locale, which the titles are compared in.
+inline constexpr const char* kToolsLocale = "LC_ALL=C.UTF-8";
+
+// The start of a command line running an X tool on display.
+inline std::string x_tools(const std::string& display) {
+    return "DISPLAY=" + display + " " + kToolsLocale + " ";
+}
+
+// The name of an environment entry NAME=value.
+inline std::string entry_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
 // Starts argv with extra environment entries in folder, its output going to
 // log (so no child holds the test's own output open); returns the pid or -1.
-// With pass_fd >= 0 that descriptor becomes the child's descriptor 3.
+// With pass_fd >= 0 that descriptor becomes the child's descriptor 3. An entry
+// of env (the first of a name) takes the place of the test's own of that name:
+// a shell in between would keep the last of two and so the inherited one.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& folder,
             const std::string& log, int pass_fd = -1) {
-    std::vector<std::string> all_env(env);
-    for (char** e = environ; *e != nullptr; ++e) all_env.emplace_back(*e);
+    std::vector<std::string> all_env;
+    auto named = [&](const std::string& entry) {
+        return std::any_of(all_env.begin(), all_env.end(),
+                           [&](const std::string& e) { return entry_name(e) == entry_name(entry); });
+    };
+    for (const std::string& entry : env)
+        if (!named(entry)) all_env.push_back(entry);
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!named(*e)) all_env.emplace_back(*e);
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -122,7 +144,7 @@ struct TopWindow {
 
 // A top-level window by its exact title, from the X server's window tree.
 inline std::optional<TopWindow> find_window(const std::string& display, const std::string& title) {
-    std::string tree = run_output("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null");
+    std::string tree = run_output(x_tools(display) + "xwininfo -root -tree 2>/dev/null");
     std::regex line("(0x[0-9a-f]+) \"" + title + "\".*?\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
     std::smatch m;
     if (!std::regex_search(tree, m, line)) return std::nullopt;
@@ -139,7 +161,7 @@ inline uint32_t be32(const unsigned char* p) { return (uint32_t{p[0]} << 24) | (
 
 // Reads the whole screen through xwd (a TrueColor screen, 24 or 32 bits a pixel).
 inline std::optional<Screenshot> screenshot(const std::string& display, const fs::path& file) {
-    std::string command = "DISPLAY=" + display + " xwd -root -silent > " + file.string() + " 2>/dev/null";
+    std::string command = x_tools(display) + "xwd -root -silent > " + file.string() + " 2>/dev/null";
     if (std::system(command.c_str()) != 0) return std::nullopt;
     // One read of the whole file and a plain loop over its rows: a screenshot
     // is taken many times a second while a test waits for a frame, also in the
@@ -284,7 +306,7 @@ protected:
     bool own_server_answering() {
         if (xvfb_ <= 0 || waitpid(xvfb_, nullptr, WNOHANG) != 0) return false;
         if (!holds_display_socket()) return false;
-        return std::system(("DISPLAY=" + display_ + " xwininfo -root >/dev/null 2>&1").c_str()) == 0;
+        return std::system((x_tools(display_) + "xwininfo -root >/dev/null 2>&1").c_str()) == 0;
     }
 
     bool holds_display_socket() {
@@ -454,25 +476,25 @@ protected:
     // Whether the window is mapped and shown (the server refuses the focus to
     // a window not yet mapped, and a window takes its place before it is mapped).
     bool viewable(const std::string& window) {
-        return run_output("DISPLAY=" + display_ + " xwininfo -id " + window + " 2>/dev/null").find("Map State: IsViewable") !=
+        return run_output(x_tools(display_) + "xwininfo -id " + window + " 2>/dev/null").find("Map State: IsViewable") !=
                std::string::npos;
     }
 
     void key(const std::string& window, const std::string& keys) {
         ASSERT_FALSE(window.empty());
-        std::string command = "DISPLAY=" + display_ + " xdotool key --window " + window + " " + keys;
+        std::string command = x_tools(display_) + "xdotool key --window " + window + " " + keys;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
     // Boxes the game itself shows (content the demo does not have yet) are
     // confirmed, so that they do not hold the window thread.
     void confirm_game_boxes() {
-        std::string tree = run_output("DISPLAY=" + display_ + " xwininfo -root -tree 2>/dev/null");
+        std::string tree = run_output(x_tools(display_) + "xwininfo -root -tree 2>/dev/null");
         std::regex line("(0x[0-9a-f]+) \"([^\"]*)\"");
         for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line); it != std::sregex_iterator(); ++it) {
             std::string title = (*it)[2];
             if (title == "Veltrane" || title == "\xe7\xa2\xba\xe8\xaa\x8d") continue;  // the window, the quit prompt
-            std::string command = "DISPLAY=" + display_ + " xdotool key --window " + std::string((*it)[1]) + " Return";
+            std::string command = x_tools(display_) + "xdotool key --window " + std::string((*it)[1]) + " Return";
             if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
         }
     }
@@ -499,7 +521,7 @@ protected:
                << "no " << w << "x" << h << "+" << x << "+" << y << " window after " << waited.count()
                << " ms; now: " << geometry_text() << "; server answering: " << own_server_answering()
                << "; programs:" << running << "; window tree:\n"
-               << run_output("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1") << "\nthe last program's threads:\n"
+               << run_output(x_tools(display_) + "xwininfo -root -tree 2>&1") << "\nthe last program's threads:\n"
                << (players_.empty() || !on_path("gdb")
                        ? std::string("(no gdb)")
                        : run_output("gdb -p " + std::to_string(players_.back()) +

@@ -109,7 +109,9 @@ class TempFolderRemover : public ::testing::EmptyTestEventListener {
         // A test that ended without its end being told (none should) leaves its own too.
         remove_made(Scope::test, unit.Failed());
         remove_made(Scope::suite, unit.Failed());
-        remove_made(Scope::run, unit.Failed());
+        // The run's folders hold content the tests share, made the same way by
+        // every run: what a failed test saw is in its own folders, kept above.
+        remove_made(Scope::run, false);
     }
 };
 

@@ -33,8 +33,8 @@ std::filesystem::path fresh_temp_folder(const std::string& name);
 std::filesystem::path fresh_temp_file(const std::string& name, const std::string& suffix = "");
 
 // A fresh, empty folder for the whole run: content that the tests of a process
-// share and make once. Removed when the run's last test has ended (kept when
-// any test failed).
+// share and make once. Removed when the run's last test has ended, also when a
+// test failed (only a failed test's own folders are kept).
 std::filesystem::path run_temp_folder(const std::string& name);
 
 // A private copy of the built demo content in folder/content: a run writes its
