@@ -22,6 +22,7 @@
 #include "plat_log.h"
 #include "plat_thread.h"
 #include "script/vm_interp.h"
+#include "app/app_run_state.h"
 
 // Cross-thread flags; reset at the start of every run (app_run).
 std::atomic<s32> g_app_active{0};
@@ -398,4 +399,10 @@ PlatResult app_window_proc(u32 message, PlatWParam wparam, PlatLParam lparam) {
         default:
             return plat_default_window_proc(message, wparam, lparam);
     }
+}
+
+void app_join_run_threads() {
+    if (g_game_thread != nullptr) plat_thread_join(g_game_thread);
+    g_game_thread = nullptr;
+    join_font_thread();
 }

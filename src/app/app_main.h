@@ -58,3 +58,5 @@ int app_disable_screen_saver();
 void app_shutdown();
 // Puts every flag and counter of the window thread back to its start value (start of a run).
 void app_reset_run_state();
+// Joins the game and glyph-cache threads a run left ended but not joined.
+void app_join_run_threads();

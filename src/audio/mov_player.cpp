@@ -14,6 +14,7 @@
 #include "plat_log.h"
 #include "plat_movie.h"
 #include "plat_window.h"
+#include "audio/snd_run_state.h"
 
 std::atomic<s32> g_movie_state{MOVIE_IDLE};
 
@@ -99,4 +100,9 @@ void mov_on_paint() {
     if (g_movie_state.load() != MOVIE_PLAYING) return;
     std::lock_guard<std::mutex> hold(g_movie_mutex);
     plat_movie_repaint(g_movie);
+}
+
+void mov_reset_player_state() {
+    mov_stop();
+    reset_to_first_start(g_movie_name);
 }

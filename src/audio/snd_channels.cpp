@@ -16,6 +16,7 @@
 #include "plat_thread.h"
 #include "plat_window.h"
 #include "script/vm_game_state.h"
+#include "audio/snd_run_state.h"
 
 // Per run: set up by snd_startup, released by snd_shutdown.
 OggStream* g_ogg_streams = nullptr;
@@ -351,3 +352,13 @@ void snd_set_se0_loop(int flag) { snd_set_channel_loop(kSoundSe0, flag); }
 int snd_is_voice_playing() { return snd_is_channel_open(kSoundVoice); }
 int snd_is_se1_playing() { return snd_is_channel_open(kSoundSe1); }
 int snd_is_se0_playing() { return snd_is_channel_open(kSoundSe0); }
+
+void snd_reset_channels_state() {
+    snd_shutdown();
+    for (SoundCommandSlot& slot : g_sound_mailbox) {
+        slot.command.store(SOUND_IDLE, std::memory_order_relaxed);
+        slot.channel = 0;
+        std::fill_n(slot.arg, 4, 0u);
+        slot.result = 0;
+    }
+}

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "plat_window.h"
+#include "gfx/gfx_run_state.h"
 
 // Program lifetime (see gfx_device.h).
 GfxDisplayMode g_display_mode;
@@ -228,3 +229,13 @@ int gfx_find_display_mode(int width, int height, GfxDisplayMode* out) {
 }
 
 GfxDisplayMode* gfx_get_display_mode() { return &g_display_mode; }
+
+void gfx_reset_device_state() {
+    reset_to_first_start(g_display_mode);
+    reset_to_first_start(g_present_params);
+    g_device_type = PLAT_DEVTYPE_HAL;
+    g_picture_texture_format = PLAT_FMT_A8R8G8B8;
+    g_glyph_texture_format = PLAT_FMT_A4R4G4B4;
+    g_back_buffer_width = 640;
+    g_back_buffer_height = 480;
+}

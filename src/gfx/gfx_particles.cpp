@@ -17,6 +17,7 @@
 #include "gfx/gfx_sprites.h"
 #include "plat_thread.h"
 #include "script/vm_game_state.h"
+#include "gfx/gfx_run_state.h"
 
 // Per run: filled by each start.
 FallParticle g_fall_particles[2][kFallParticleCount];
@@ -311,3 +312,5 @@ bool gfx_particles_running(int effect) {
 void gfx_tick_particles_a(u32) { tick(EFFECT_A, kFallParticleCount, tick_fall_particle, g_fall_particle_counts); }
 void gfx_tick_particles_b(u32) { tick(EFFECT_B, kSwayParticleCount, tick_sway_particle, g_sway_particle_counts); }
 void gfx_tick_particles_c(u32) { tick(EFFECT_C, kSwayParticleCount, tick_arc_particle, g_sway_particle_counts); }
+
+void gfx_reset_particles_state() { reset_to_first_start(g_running); }

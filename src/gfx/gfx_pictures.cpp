@@ -15,6 +15,7 @@
 #include "plat_log.h"
 #include "plat_window.h"
 #include "ui/ui_gallery.h"
+#include "gfx/gfx_run_state.h"
 
 // Program lifetime; cleared once at start-up by gfx_clear_picture_slots.
 PictureSlot g_picture_slots[kPictureSlotCount];
@@ -298,3 +299,11 @@ void gfx_release_picture_textures() {
 
 void gfx_before_display_reset() {}
 void gfx_after_display_reset() {}
+
+void gfx_reset_pictures_state() {
+    reset_to_first_start(g_picture_slots);
+    std::memset(g_mask_picture_copy, 0, kMaskPictureBytes);
+    g_mask_picture_copy_bytes = 0;
+    g_mask_picture_number = 0;
+    g_mask_refusal_said = false;
+}

@@ -10,6 +10,7 @@
 #include "gfx/gfx_sprite_draw.h"
 #include "gfx/gfx_sprites.h"
 #include "gfx/txt_layout.h"
+#include "gfx/gfx_run_state.h"
 
 namespace {
 
@@ -97,4 +98,10 @@ bool gfx_render_changed_frame() {
 // Nothing draws between frames, so the back buffer still holds the last frame.
 void gfx_present_again() {
     if (g_device != nullptr) present();
+}
+
+void gfx_reset_render_state() {
+    reset_to_first_start(g_inputs_after_last);
+    reset_to_first_start(g_inputs_before);
+    g_scene_still = false;
 }

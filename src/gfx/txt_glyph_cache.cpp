@@ -9,6 +9,7 @@
 #include "plat_file.h"
 #include "plat_font.h"
 #include "plat_log.h"
+#include "gfx/gfx_run_state.h"
 
 std::atomic<int> g_font_ready{0};
 
@@ -279,4 +280,9 @@ void txt_font_cache_thread() {
     txt_close_glyph_font();
     g_font_ready.store(1, std::memory_order_release);
     g_font_ready.notify_all();
+}
+
+void txt_reset_glyph_cache_state() {
+    reset_to_first_start(g_build);
+    reset_to_first_start(g_pages_in_memory);
 }

@@ -8,6 +8,7 @@
 #include "gfx/txt_text_errors.h"
 #include "plat_log.h"
 #include "script/vm_game_state.h"
+#include "gfx/gfx_run_state.h"
 
 s32 g_compact_lines = 0;
 s32 g_fs_pen_x = 0;
@@ -314,3 +315,5 @@ void txt_layout_fullscreen_text(const char* text, int length, int x, int y, int 
     if (g_game_state.fs_mode == 1) g_fs_text_y += pen_y - y;
     txt_end_text();
 }
+
+void txt_reset_layout_state() { g_glyph_overflow_reported = false; }

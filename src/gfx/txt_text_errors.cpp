@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "plat_log.h"
+#include "gfx/gfx_run_state.h"
 
 namespace {
 
@@ -128,4 +129,16 @@ void txt_end_text() {
     g_owner[0] = 0;
     g_place = TextPlace{};
     g_text = nullptr;
+}
+
+void txt_reset_text_errors_state() {
+    reset_to_first_start(g_owner);
+    reset_to_first_start(g_place);
+    g_depth = 0;
+    g_text = nullptr;
+    g_length = 0;
+    g_bad_bytes = 0;
+    g_first_bad = -1;
+    reset_to_first_start(g_reported);
+    txt_forget_reported_texts();
 }

@@ -6,6 +6,7 @@
 #include "app/app_main.h"
 #include "input/inp_keys.h"
 #include "plat_input.h"
+#include "input/inp_run_state.h"
 
 // Rewritten by every poll.
 s8 g_mouse_button = 0;
@@ -116,4 +117,9 @@ int inp_hit_test_grid(int x, int y, int w, int h, int x_step, int y_step, int co
         }
     }
     return -1;
+}
+
+void inp_reset_mouse_state() {
+    reset_to_first_start(g_mouse_state);
+    reset_to_first_start(g_wheel_delta);
 }

@@ -23,6 +23,7 @@
 #include "script/vm_restore.h"
 #include "ui/ui_history.h"
 #include "ui/ui_title.h"
+#include "script/vm_run_state.h"
 
 ChoiceRowGlyphs g_choice_rows[kChoiceVisibleRows];
 
@@ -433,3 +434,5 @@ void cmd_choice() {
     if (end == ListEnd::left) return;
     take_pick(pick);
 }
+
+void cmd_reset_choice_state() { reset_to_first_start(g_choice_text_places); }

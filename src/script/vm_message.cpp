@@ -17,6 +17,7 @@
 #include "script/vm_restore.h"
 #include "ui/ui_history.h"
 #include "ui/ui_title.h"
+#include "script/vm_run_state.h"
 
 // --- per run: modes of the message wait (cleared at a new game and after loads) ---
 u8 g_skip_mode = 0;
@@ -235,3 +236,5 @@ void vm_show_message() {
     g_game_state.lipsync_frames = 0;
     app_set_seen_bit(g_system_record.message_seen, kMessageSeenBits, g_game_state.message_id);
 }
+
+void vm_reset_message_state() { reset_to_first_start(g_wait_icon_cell); }

@@ -8,6 +8,7 @@
 #include "input/inp_keys.h"
 #include "input/inp_mouse.h"
 #include "ui/ui_gallery.h"
+#include "ui/ui_run_state.h"
 
 // Per gallery screen: reset when it opens (and the page and cell by the viewer).
 s8 g_gallery_page = 0;
@@ -254,4 +255,14 @@ void ui_run_gallery(u8 arg) {
     gfx_fade_out_to_black(kScreenFadeFrames);
     gfx_clear_all_sprites();
     for (int slot = kBackgroundSlot; slot <= kLastSlot; ++slot) gfx_release_picture_slot(slot);
+}
+
+void ui_reset_gallery_state() {
+    reset_to_first_start(g_gallery_page);
+    g_gallery_cursor_x = g_gallery_cursor_y = -1;
+    reset_to_first_start(g_gallery_col_rows);
+    reset_to_first_start(g_gallery_row_cols);
+    reset_to_first_start(g_gallery_fades);
+    reset_to_first_start(g_gallery_arrow_hover);
+    reset_to_first_start(g_selection_hold);
 }

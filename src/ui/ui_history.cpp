@@ -9,6 +9,7 @@
 #include "script/vm_fullscreen.h"
 #include "script/vm_game_state.h"
 #include "script/vm_message.h"
+#include "ui/ui_run_state.h"
 
 HistoryLine g_history_lines[kHistoryLineCount];
 s32 g_history_count = 0;
@@ -109,4 +110,10 @@ int ui_last_history_text(char* text, int capacity) {
     std::memcpy(text, line->text, static_cast<size_t>(n));
     text[n] = 0;
     return line->is_name;
+}
+
+void ui_reset_history_state() {
+    reset_to_first_start(g_history_lines);
+    reset_to_first_start(g_history_count);
+    reset_to_first_start(g_history_sources);
 }

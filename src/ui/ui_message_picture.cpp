@@ -16,6 +16,7 @@
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "ui/ui_scene_backup.h"
+#include "ui/ui_run_state.h"
 
 namespace {
 
@@ -116,3 +117,5 @@ int ui_show_message_picture(int n) {
     app_frame_step();
     return 1;
 }
+
+void ui_reset_message_picture_state() { reset_to_first_start(g_covered); }

@@ -20,6 +20,7 @@
 #include "script/vm_interp.h"
 #include "script/vm_restore.h"
 #include "ui/ui_scene_backup.h"
+#include "ui/ui_run_state.h"
 
 // Per screen: set at every opening.
 s32 g_save_screen_mode = 0;
@@ -273,4 +274,12 @@ int ui_open_load_screen_from_menu(int mode) {
     int result = ui_run_save_load_screen(1);
     if (mode == 1 && result < 0) restore_menu_backups_and_fade_in();
     return result;
+}
+
+void ui_reset_save_screen_state() {
+    g_page = 0;
+    g_row = -1;
+    reset_to_first_start(g_slot_head);
+    reset_to_first_start(g_live_before_load);
+    reset_to_first_start(g_loaded_record);
 }

@@ -21,10 +21,8 @@ protected:
     void SetUp() override {
         folder_ = fresh_temp_folder("vt_arc");
         plat_set_game_folder(folder_.string());
-        arc_reset_content_table();
     }
     void TearDown() override {
-        arc_reset_content_table();
         plat_set_game_folder("");
     }
 

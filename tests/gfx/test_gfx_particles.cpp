@@ -47,7 +47,6 @@ protected:
     }
     void TearDown() override {
         gfx_stop_all_particles();
-        app_use_timer_service(nullptr);
         plat_set_game_folder("");
         GfxScene::TearDown();
     }

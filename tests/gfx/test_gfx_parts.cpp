@@ -81,7 +81,6 @@ protected:
     }
     void TearDown() override {
         gfx_clear_all_sprites();
-        g_game_state = GameState{};
     }
 };
 

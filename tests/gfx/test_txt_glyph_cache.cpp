@@ -105,6 +105,7 @@ protected:
         folder_ = fresh_temp_folder("veltrane_font_build").string();
         plat_set_game_folder(folder_);
         txt_font_cache_thread();
+        ready_ = g_font_ready.load(std::memory_order_acquire);
         pages_.resize(kFontCacheBytes);
         read_ok_ = txt_read_font_cache(pages_.data()) == 1;
         plat_set_game_folder("");
@@ -112,13 +113,15 @@ protected:
     static std::string folder_;
     static std::vector<u8> pages_;
     static bool read_ok_;
+    static int ready_;  // the ready flag the build left
 };
 std::string GlyphCacheBuild::folder_;
 std::vector<u8> GlyphCacheBuild::pages_;
 bool GlyphCacheBuild::read_ok_ = false;
+int GlyphCacheBuild::ready_ = 0;
 
 TEST_F(GlyphCacheBuild, WritesTheWholeFileAndSignalsReady) {
-    EXPECT_EQ(g_font_ready.load(std::memory_order_acquire), 1);
+    EXPECT_EQ(ready_, 1);
     ASSERT_TRUE(read_ok_);
     EXPECT_EQ(std::filesystem::file_size(folder_ + "/font.bin"), static_cast<uintmax_t>(kFontCacheBytes));
 }

@@ -43,7 +43,6 @@ protected:
         gfx_flush_quads();
         g_input_held = 0;
         gfx_clear_all_sprites();
-        g_game_state = GameState{};
         gfx_release_direct3d();
     }
     void lay(const std::string& utf8, u32 colour, int step) {

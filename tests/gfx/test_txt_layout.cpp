@@ -62,7 +62,6 @@ protected:
     }
     void TearDown() override {
         gfx_clear_all_sprites();
-        g_game_state = GameState{};
     }
     std::vector<Placed> message(const std::string& text, int delay_step = 0) {
         g_game_state.glyph_count = 0;

@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override {
         gfx_stop_all_particles();
-        app_use_timer_service(nullptr);
         release_script();
         g_skip_mode = 0;
         plat_set_game_folder("");

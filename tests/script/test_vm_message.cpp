@@ -23,7 +23,6 @@ protected:
         drop_script();
         reset_message_state();
         plat_set_game_folder("");
-        arc_reset_content_table();
     }
 
     // Runs the script's units on a clock thread after one frame of its own (so that

@@ -59,7 +59,6 @@ protected:
         gfx_clear_all_sprites();
     }
     void TearDown() override {
-        app_use_timer_service(nullptr);
         plat_window_enable_close(true);
         plat_set_game_folder("");
     }

@@ -2,7 +2,9 @@
 // put back, so that the whole suite runs in one process as well as one test
 // per process: a test that leaves a thread of the program running, the
 // window's Close item greyed, a window timer set or an end signal taken fails,
-// naming what it left, and the next test starts as a fresh process would.
+// naming what it left. Before every test, the backend's state and every
+// subsystem's state are put back, so that each test starts as a fresh process
+// would.
 // A watchdog bounds every test: a run past its frame limit with Close greyed
 // (the limit can then never end it) fails after a while with a message, and a
 // test that still does not end stops the process with its name printed.
@@ -23,7 +25,7 @@
 #include <vector>
 
 #include "app/app_main.h"
-#include "app/app_window_timers.h"
+#include "app/app_run_state.h"
 #include "plat_thread.h"
 #include "plat_window.h"
 #include "testing/plat_headless.h"
@@ -156,6 +158,15 @@ private:
 class ProcessStateCheck : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo& test) override {
+        // Every test starts from a first start's state, whatever ran before it:
+        // the backend as a new process finds it (no timers, no queued messages,
+        // no frame limit, the window timers as the service) and every
+        // subsystem's state as a fresh process holds it.
+        // (Not under a thread an earlier test left running: that test has failed.)
+        if (plat_threads_running() == 0) {
+            headless_configure(HeadlessConfig{});
+            app_reset_all_run_state();
+        }
         threads_at_start_ = plat_threads_running();
         watchdog().arm(std::string(test.test_suite_name()) + "." + test.name());
     }
@@ -170,10 +181,6 @@ public:
         if (std::vector<u32> timers = headless_window_timers(); !timers.empty())
             ADD_FAILURE() << "the test left window timer(s) " << timer_list(timers) << " set";
         if (plat_end_requested()) ADD_FAILURE() << "the test took an end signal: every later start-up would end";
-        // The backend as a new process finds it: no timers, no queued messages,
-        // no frame limit, the window timers as the service.
-        headless_configure(HeadlessConfig{});
-        app_use_timer_service(nullptr);
     }
 
 private:

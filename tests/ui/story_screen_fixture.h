@@ -79,7 +79,6 @@ protected:
         g_rollback_count = 0;
         g_restore_flag = 0;
         g_return_to_title = 0;
-        g_game_state = GameState{};
         GfxScene::TearDown();
     }
 

@@ -54,7 +54,6 @@ protected:
         // A pick leaves its rollback snapshot and its taken bit behind.
         g_rollback_count = 0;
         std::memset(g_system_record.choice_seen, 0, sizeof g_system_record.choice_seen);
-        g_game_state = GameState{};
         ScreenTest::TearDown();
     }
 };

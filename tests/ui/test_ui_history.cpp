@@ -36,7 +36,6 @@ std::string line_text(int i) { return std::string(g_history_lines[i].text, g_his
 class History : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_game_state = GameState{};
         g_fs_page_open = 0;
         ui_clear_line_history();
     }
