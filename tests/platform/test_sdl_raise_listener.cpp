@@ -85,7 +85,6 @@ protected:
         std::string problem;
         listen_fd_ = sdl::listen_in_folder(folder_fd_, "raise.sock", problem);
         ASSERT_GE(listen_fd_, 0) << problem;
-        ASSERT_LT(socket_path().string().size(), sizeof(sockaddr_un::sun_path));
     }
 
     void TearDown() override {
@@ -95,10 +94,13 @@ protected:
     }
 
     fs::path socket_path() const { return folder_ / "raise.sock"; }
+    // The socket reached through the open folder, as the player reaches its
+    // own: short whatever the length of the temporary folder's path.
+    fs::path connect_path() const { return "/proc/self/fd/" + std::to_string(folder_fd_) + "/raise.sock"; }
 
     // Connects as a second start does and asks for the front.
     bool ask_to_raise(Clock::time_point deadline) {
-        const int client = connect_before(socket_path(), deadline);
+        const int client = connect_before(connect_path(), deadline);
         if (client < 0) return false;
         const bool sent = write(client, "r", 1) == 1;
         close(client);
@@ -142,8 +144,12 @@ protected:
 
 // Run in a forked child: becomes another user, connects, asks for the front,
 // and waits until the listener closes the connection. Only calls that are
-// safe after a fork in a process with threads.
-[[noreturn]] void ask_as_other_user(const sockaddr_un& address) {
+// safe after a fork in a process with threads. The socket is reached from
+// inside its folder (the other user may not open /proc/self/fd after setuid),
+// so its path is short whatever the temporary folder's.
+[[noreturn]] void ask_as_other_user(int folder_fd) {
+    const sockaddr_un address = address_of("raise.sock");
+    if (fchdir(folder_fd) != 0) _exit(15);
     if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(10);
     const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0 || connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(11);
@@ -161,14 +167,13 @@ protected:
 TEST_F(RaiseListener, AClientOfAnotherUserIsClosedUnheard) {
     if (geteuid() != 0) SKIP_OR_FAIL_UNDER_CI() << "only root can connect as another user";
     ASSERT_EQ(chmod(socket_path().c_str(), 0777), 0);
-    const sockaddr_un address = address_of(socket_path());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) ask_as_other_user(address);
+    if (child == 0) ask_as_other_user(folder_fd_);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: no connection, 13: never closed, 14: answered";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: no connection, 13: never closed, 14: answered, 15: no folder";
     EXPECT_EQ(raises_.load(), 0) << "another user's request was heard";
     // The user's own request after it is still heard.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
@@ -185,7 +190,7 @@ TEST_F(RaiseListener, ASecondStartIsHeardWhileManySilentClientsWait) {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(15);
     std::vector<int> silent;
     for (int i = 0; i < kSilent; ++i) {
-        const int client = connect_before(socket_path(), deadline);
+        const int client = connect_before(connect_path(), deadline);
         if (client < 0) break;
         silent.push_back(client);
     }
@@ -201,7 +206,7 @@ TEST_F(RaiseListener, ASecondStartIsHeardWhileManySilentClientsWait) {
 // never let go sooner, and soon after.
 TEST_F(RaiseListener, ASilentClientIsLetGoAfterASecond) {
     const Clock::time_point connected = Clock::now();
-    const int silent = connect_before(socket_path(), connected + std::chrono::seconds(5));
+    const int silent = connect_before(connect_path(), connected + std::chrono::seconds(5));
     ASSERT_GE(silent, 0);
     EXPECT_TRUE(let_go_before(silent, connected + std::chrono::seconds(5))) << "the silent client was still held after 5 s";
     EXPECT_GE(Clock::now() - connected, std::chrono::seconds(1)) << "the silent client was let go before its second";
@@ -216,7 +221,7 @@ TEST_F(PatientRaiseListener, AtMostSixteenClientsAreHeldAndANewOneLetsTheOldestG
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
     std::vector<int> clients;
     for (int i = 0; i < kHeld + 1; ++i) {
-        const int client = connect_before(socket_path(), deadline);
+        const int client = connect_before(connect_path(), deadline);
         ASSERT_GE(client, 0) << "client " << i << " was not taken in by the deadline";
         clients.push_back(client);
     }
@@ -284,7 +289,7 @@ TEST_F(RaiseListenerSocket, AtTheDescriptorLimitTheListenerWaitsAndStillHearsASe
     const Clock::time_point deadline = started + std::chrono::seconds(30);
     std::vector<int> silent;
     for (int i = 0; i < 2 * kFreeDescriptors; ++i) {
-        const int client = connect_before(socket_path(), deadline);
+        const int client = connect_before(connect_path(), deadline);
         if (client < 0) break;
         silent.push_back(client);
     }
