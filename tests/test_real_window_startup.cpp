@@ -244,10 +244,13 @@ TEST_F(RealWindowStartup, TheFirstSoundBoxIsGoneFromTheScreenWhenTheSecondShows)
     ASSERT_TRUE(eventually([&] { return (second = find_window(display_, "Sound")).has_value() && viewable(second->id); },
                            std::chrono::seconds(30)))
         << "the question";
+    // The second box may still be moved to its place after it is shown: where
+    // it stands is read again with every look.
     EXPECT_TRUE(eventually([&] {
+        second = find_window(display_, "Sound");
         std::optional<Screenshot> shot = screenshot(display_, folder_ / "second.xwd");
-        return shot && black_outside(*shot, *first, *second);
-    }, std::chrono::seconds(5))) << "pieces of the first box stay on the screen beside the second";
+        return second && shot && black_outside(*shot, *first, *second);
+    }, std::chrono::seconds(30))) << "pieces of the first box stay on the screen beside the second";
     ASSERT_EQ(kill(player, SIGTERM), 0);
     EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(0)) << player_log();
 }
