@@ -62,8 +62,12 @@ void read_symbol_line(const std::string& line, const std::string& object, std::v
     if (space == std::string::npos) return;
     std::string name = rest.substr(space + 1);
     if (name.rfind(".hidden ", 0) == 0) name.erase(0, 8);
-    // The personality routine's reference and a static's guard (it goes with its static).
-    if (name.rfind("DW.ref.", 0) == 0 || name.rfind("guard variable for ", 0) == 0) return;
+    // The personality routine's reference, a static's guard (it goes with its
+    // static) and the address sanitizer's one-definition markers (one byte a
+    // global, never ours to set).
+    if (name.rfind("DW.ref.", 0) == 0 || name.rfind("guard variable for ", 0) == 0 ||
+        name.rfind("__odr_asan.", 0) == 0)
+        return;
     out.push_back({object, without_anonymous_namespaces(name)});
 }
 
