@@ -231,8 +231,7 @@ TEST_F(RealWindowStartup, TheFirstSoundBoxIsGoneFromTheScreenWhenTheSecondShows)
     pid_t player = start_program(VT_PLAYER_EXE, content_, kNoSoundDevice);
     ASSERT_GT(player, 0);
     std::optional<TopWindow> first;
-    ASSERT_TRUE(eventually([&] { return (first = find_window(display_, "DirectSound")).has_value() && viewable(first->id); },
-                           std::chrono::seconds(30)))
+    ASSERT_TRUE(eventually([&] { return (first = shown_window("DirectSound")).has_value(); }, std::chrono::seconds(30)))
         << "the device's box\n" << player_log();
     // The box is drawn once it is shown: its text is on the screen before it is answered.
     ASSERT_TRUE(eventually([&] {
@@ -241,16 +240,14 @@ TEST_F(RealWindowStartup, TheFirstSoundBoxIsGoneFromTheScreenWhenTheSecondShows)
     }, std::chrono::seconds(30))) << "the first box was never drawn";
     ASSERT_NO_FATAL_FAILURE(key(first->id, "Return"));
     std::optional<TopWindow> second;
-    ASSERT_TRUE(eventually([&] { return (second = find_window(display_, "Sound")).has_value() && viewable(second->id); },
-                           std::chrono::seconds(30)))
+    ASSERT_TRUE(eventually([&] { return (second = shown_window("Sound")).has_value(); }, std::chrono::seconds(30)))
         << "the question";
-    // The second box may still be moved to its place after it is shown: where
-    // it stands is read again with every look.
     EXPECT_TRUE(eventually([&] {
-        second = find_window(display_, "Sound");
         std::optional<Screenshot> shot = screenshot(display_, folder_ / "second.xwd");
-        return second && shot && black_outside(*shot, *first, *second);
-    }, std::chrono::seconds(30))) << "pieces of the first box stay on the screen beside the second";
+        return shot && black_outside(*shot, *first, *second);
+    }, std::chrono::seconds(30))) << "pieces of the first box (" << first->width << "x" << first->height << "+" << first->x
+                                  << "+" << first->y << ") stay on the screen beside the second (" << second->width << "x"
+                                  << second->height << "+" << second->x << "+" << second->y << ")";
     ASSERT_EQ(kill(player, SIGTERM), 0);
     EXPECT_EQ(wait_player(player, std::chrono::seconds(20)), std::optional<int>(0)) << player_log();
 }

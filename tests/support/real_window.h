@@ -480,6 +480,26 @@ protected:
                std::string::npos;
     }
 
+    // A window by its title once it is shown, with the place it is shown at.
+    // A program may name a window and move it before it maps it: a place read
+    // apart from the map state may be the one the window had before its move.
+    // One xwininfo of the window gives both, read together in one reply.
+    std::optional<TopWindow> shown_window(const std::string& title) {
+        std::optional<TopWindow> found = find_window(display_, title);
+        if (!found) return std::nullopt;
+        const std::string info = run_output(x_tools(display_) + "xwininfo -id " + found->id + " 2>/dev/null");
+        if (info.find("Map State: IsViewable") == std::string::npos) return std::nullopt;
+        auto number = [&](const std::string& label) -> std::optional<int> {
+            std::smatch m;
+            if (!std::regex_search(info, m, std::regex(label + ":\\s+(-?\\d+)"))) return std::nullopt;
+            return std::stoi(m[1]);
+        };
+        std::optional<int> x = number("Absolute upper-left X"), y = number("Absolute upper-left Y"),
+                           width = number("Width"), height = number("Height");
+        if (!x || !y || !width || !height) return std::nullopt;
+        return TopWindow{found->id, *width, *height, *x, *y};
+    }
+
     void key(const std::string& window, const std::string& keys) {
         ASSERT_FALSE(window.empty());
         std::string command = x_tools(display_) + "xdotool key --window " + window + " " + keys;
