@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "sdl_alt_enter.h"
 #include "sdl_key_repeat.h"
 #include "sdl_state.h"
 
@@ -57,10 +58,21 @@ bool is_key_repeat(const SDL_KeyboardEvent& e) {
 // key state set in line with the keyboard when the window gets it back, with
 // no event of the window system's own) and where the window system does not say.
 std::optional<bool> g_alt_at_press;
+// The events taken so far, and the number of the one that gave the report:
+// the report is the next event's own only. Keys SDL brings down itself come
+// later, after other events of the window system's.
+u64 g_events_taken = 0;
+u64 g_alt_report_event = 0;
+
+// The report of the window system for the key-down being handled, if it is its own.
+std::optional<bool> alt_at_this_press() {
+    return g_events_taken == g_alt_report_event + 1 ? g_alt_at_press : std::nullopt;
+}
 
 // Every event of the window system's own comes just before what SDL makes of it.
 void note_window_system_event(const SDL_SysWMmsg& msg) {
     g_alt_at_press.reset();
+    g_alt_report_event = g_events_taken;
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress)
         g_alt_at_press = (msg.msg.x11.event.xkey.state & Mod1Mask) != 0;
@@ -109,23 +121,20 @@ void refresh_pad() {
 
 bool is_alt_enter_down(const SDL_Event& e) {
     if (e.type != SDL_KEYDOWN || !is_enter(e.key.keysym.scancode)) return false;
-    // The window system's word first: when SDL sets its key state in line
-    // with the keyboard, it does so from the keyboard as it is now, ahead of
-    // key events still queued, and its Alt can be let go before an Enter that
-    // was pressed with it.
-    if (g_alt_at_press.value_or(false)) return true;
-    if (((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0) return true;
-    // When the window gets the keyboard back (a display switch maps it again)
-    // the keys still held come down again one by one in key-code order, Enter
-    // before Alt, at one time: such an Enter is Alt+Enter too.
+    EnterPress press;
+    press.alt_at_press = alt_at_this_press();
+    press.sdl_alt = ((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0;
     SDL_Event next;
-    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
-    const bool alt = next.type == SDL_KEYDOWN &&
-                     (next.key.keysym.scancode == SDL_SCANCODE_LALT || next.key.keysym.scancode == SDL_SCANCODE_RALT);
-    return alt && next.key.timestamp - e.key.timestamp <= kSameMomentMs;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        press.alt_follows_at_once =
+            next.type == SDL_KEYDOWN &&
+            (next.key.keysym.scancode == SDL_SCANCODE_LALT || next.key.keysym.scancode == SDL_SCANCODE_RALT) &&
+            next.key.timestamp - e.key.timestamp <= kSameMomentMs;
+    return is_alt_enter(press);
 }
 
 void input_handle_event(const SDL_Event& e) {
+    ++g_events_taken;
     auto& s = input();
     switch (e.type) {
         case SDL_SYSWMEVENT:
