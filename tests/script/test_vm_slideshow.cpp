@@ -233,6 +233,9 @@ TEST_F(Slideshow, RunsToItsEndAndLeavesTheScreenBlackAndEmpty) {
     bool last_picture_shown = false;  // after the tick that only counts
     bool counting_tick_presented = false;
     std::thread window([&] {
+        auto tick_once = [&] {
+            if (PlatTimerProc tick = g_tick.load(); tick != nullptr && !done) tick(kSlideshowTimer);
+        };
         // Wait until the first picture is up and the game thread watches the flags.
         while (!done && (g_tick.load() == nullptr || g_slideshow_index.load() != 1 || g_slideshow_busy.load() != 0))
             std::this_thread::yield();
@@ -241,15 +244,14 @@ TEST_F(Slideshow, RunsToItsEndAndLeavesTheScreenBlackAndEmpty) {
         // The pictures up to the last but one change in the background, without fades,
         // so that the test runs quickly; the last one fades in.
         g_app_active = 0;
-        for (int t = 0; t < 10 && !done; ++t)
-            if (PlatTimerProc tick = g_tick.load()) tick(kSlideshowTimer);
+        for (int t = 0; t < 10; ++t) tick_once();
         g_app_active = 1;
-        if (PlatTimerProc tick = g_tick.load(); tick != nullptr && !done) tick(kSlideshowTimer);
+        tick_once();
         const int presented = headless_window_info().frames_presented;
-        if (PlatTimerProc tick = g_tick.load(); tick != nullptr && !done) tick(kSlideshowTimer);
+        tick_once();  // only counts
         counting_tick_presented = headless_window_info().frames_presented != presented;
         last_picture_shown = shows_picture(headless_last_frame(), 11);
-        if (PlatTimerProc tick = g_tick.load(); tick != nullptr && !done) tick(kSlideshowTimer);  // the end
+        tick_once();  // ends the show
     });
     std::vector<u32> after_show;
     run_on_clock_thread([&] {
