@@ -1,15 +1,26 @@
-// The closing slideshow on a fake timer service: the timer procedure's
-// picture changes and its end, fades only while active, the click, and the
-// show's end leaving a black, empty screen with the Close item enabled.
+// The closing slideshow on a fake timer service, over the headless device and
+// the twelve pictures: the timer procedure's picture changes and its end,
+// fades only while active, the click, and the show's end leaving a black,
+// empty screen with the Close item enabled.
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "app/app_window_timers.h"
+#include "gfx/gfx_device.h"
 #include "gfx/gfx_particles.h"
+#include "gfx/gfx_pictures.h"
 #include "gfx/gfx_sprites.h"
 #include "plat_window.h"
 #include "script/vm_slideshow.h"
 #include "script/vm_test_support.h"
+#include "testing/plat_headless_device.h"
+#include "vt_particle_sheet.h"
 #include "vt_picture.h"
 
 using namespace vt_test;
@@ -38,17 +49,76 @@ void fake_kill(u32 id) {
 }
 constexpr AppTimerService kFakeTimers{fake_set, fake_kill};
 
+// Picture n of the show is one flat colour of its own, so a frame tells which is up.
+u32 picture_colour(int n) {
+    const u32 r = 40 + 16 * n, g = 220 - 12 * n, b = 90 + 10 * (n % 3);
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+void write_file(const std::string& path, const std::vector<u8>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(plat_write_all(path, bytes.data(), bytes.size())) << path;
+}
+
+// The twelve full-screen pictures and the particle sheet, made once a run.
+std::string slideshow_content_folder() {
+    static const std::string folder = [] {
+        const std::string dir = run_temp_folder("vt_slideshow").string();
+        for (int n = 0; n < kSlideshowPictureCount; ++n) {
+            const u32 c = picture_colour(n);
+            vt_tools::RgbaImage image{640, 480, {}};
+            for (int i = 0; i < 640 * 480; ++i)
+                image.rgba.insert(image.rgba.end(),
+                                  {static_cast<u8>(c >> 16), static_cast<u8>(c >> 8), static_cast<u8>(c), 255});
+            char name[64];
+            std::snprintf(name, sizeof name, "/data/VIS/VIS%05d.TM2", g_slideshow_pictures[n]);
+            write_file(dir + name, vt_tools::encode_tx(image, 1));
+        }
+        write_file(dir + "/data/VIS/VIS30070.TM2", vt_tools::encode_tx(vt_tools::particle_sheet_image(), 4));
+        return dir;
+    }();
+    return folder;
+}
+
+// Whether a presented pixel is the colour, give or take the one step of black
+// left over by the last frame of a fade.
+bool near(u32 pixel, u32 colour) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>(pixel >> shift & 0xFF) - static_cast<int>(colour >> shift & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+// Whether the frame shows picture n (index in the show) all over the screen.
+bool shows_picture(const std::vector<u32>& frame, int n) {
+    for (int y : {0, 240, 479})
+        for (int x : {0, 300, 639})
+            if (!near(frame[static_cast<size_t>(y) * 640 + x], picture_colour(n))) return false;
+    return true;
+}
+
+bool all_black(const std::vector<u32>& frame) {
+    return std::all_of(frame.begin(), frame.end(), [](u32 p) { return p == 0xFF000000u; });
+}
+
+// A diagnostic line or message box of a picture that did not go onto the screen.
+bool tells_of_a_picture_fault(const std::string& line) {
+    return line.rfind("VIS", 0) == 0 || line.find("VIS ERROR") != std::string::npos;
+}
+
 class Slideshow : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = write_scripts({});
-        // Small stand-ins for the twelve pictures: picture n is a 16x16 square.
-        for (int i = 0; i < kSlideshowPictureCount; ++i) {
-            vt_tools::RgbaImage image{16, 16, std::vector<u8>(16 * 16 * 4, static_cast<u8>(20 * i))};
-            std::vector<u8> tx = vt_tools::encode_tx(image, 4);
-            std::string path = folder_ + "/data/VIS/VIS" + std::to_string(30200 + i) + ".TM2";
-            std::filesystem::create_directories(folder_ + "/data/VIS");
-            ASSERT_TRUE(plat_write_all(path, tx.data(), tx.size()));
+        testing::internal::CaptureStdout();
+        capturing_ = true;
+        plat_set_game_folder(slideshow_content_folder());
+        headless_configure(HeadlessConfig{});
+        headless_configure_device(HeadlessDeviceConfig{});
+        ASSERT_EQ(gfx_init_direct3d(), 0);
+        // The timer procedure's fades and the game thread's polls take it, as in a run.
+        if (g_display_lock == nullptr) {
+            g_display_lock = plat_lock_create();
+            made_display_lock_ = true;
         }
         app_use_timer_service(&kFakeTimers);
         g_tick = nullptr;
@@ -59,10 +129,33 @@ protected:
         gfx_clear_all_sprites();
     }
     void TearDown() override {
+        for (int slot = 0; slot < 16; ++slot) gfx_release_picture_slot(slot);
+        gfx_clear_all_sprites();
+        gfx_release_direct3d();
+        if (made_display_lock_) {
+            plat_lock_destroy(g_display_lock);
+            g_display_lock = nullptr;
+        }
         plat_window_enable_close(true);
         plat_set_game_folder("");
+        expect_no_picture_fault();
     }
-    std::string folder_;
+
+    // Every picture the test showed was there and became textures: no line or
+    // message box says one was missing or could not be made.
+    void expect_no_picture_fault() {
+        if (!capturing_) return;
+        capturing_ = false;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::fputs(printed.c_str(), stdout);  // the test's own lines and failures stay in its log
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);) EXPECT_FALSE(tells_of_a_picture_fault(line)) << line;
+        for (const HeadlessMessageBox& box : headless_message_boxes())
+            EXPECT_FALSE(tells_of_a_picture_fault(box.text)) << box.text;
+    }
+
+    bool capturing_ = false;
+    bool made_display_lock_ = false;
 };
 
 TEST_F(Slideshow, TicksChangeThePictureThenCountThenEnd) {
@@ -75,7 +168,8 @@ TEST_F(Slideshow, TicksChangeThePictureThenCountThenEnd) {
     for (int t = 1; t <= 11; ++t) cases.push_back({t, static_cast<s16>(30200 + t), 0});
     cases.push_back({12, 30211, 0});  // only counts
     cases.push_back({13, 30211, 1});  // ends the show
-    for (bool active : {true, false}) {
+    // In the background first, so that no picture of the other pass is on the screen.
+    for (bool active : {false, true}) {
         SCOPED_TRACE(active ? "active" : "in the background");
         run_on_clock_thread([&] {
             g_app_active = active ? 1 : 0;
@@ -84,6 +178,7 @@ TEST_F(Slideshow, TicksChangeThePictureThenCountThenEnd) {
             g_slideshow_busy = 0;
             for (const Case& c : cases) {
                 u32 frames = headless_frame_count();
+                int presented = headless_window_info().frames_presented;
                 vm_slideshow_timer_proc(kSlideshowTimer);
                 EXPECT_EQ(g_game_state.slot_picture[4], c.picture) << c.tick;
                 EXPECT_EQ(g_slideshow_stop.load(), c.stop) << c.tick;
@@ -95,11 +190,21 @@ TEST_F(Slideshow, TicksChangeThePictureThenCountThenEnd) {
                     EXPECT_GE(stepped, 200u) << c.tick;
                 } else {
                     EXPECT_EQ(stepped, 0u) << c.tick;
+                    EXPECT_EQ(headless_window_info().frames_presented, presented) << c.tick;
                 }
                 if (changed) {
                     EXPECT_EQ(g_sprites[kSpriteBackground].picture_slot, 4);
                     EXPECT_EQ(g_sprites[kSpriteBackground].w, 640);
                 }
+                if (!active) {
+                    // The application comes back for a frame: it shows the picture changed meanwhile.
+                    g_app_active = 1;
+                    app_frame_step();
+                    g_app_active = 0;
+                }
+                // The faded-in picture stays on the screen until the next tick changes it.
+                EXPECT_TRUE(shows_picture(headless_last_frame(), c.picture - 30200))
+                    << "tick " << c.tick << ": the screen does not show " << c.picture;
             }
         });
     }
@@ -124,34 +229,56 @@ TEST_F(Slideshow, ATickInsideABusyTickAndAfterTheStopDoNothing) {
 TEST_F(Slideshow, RunsToItsEndAndLeavesTheScreenBlackAndEmpty) {
     std::atomic<bool> done{false};
     bool close_greyed_during_show = false;
+    bool first_picture_shown = false;
+    bool last_picture_shown = false;  // after the tick that only counts
+    bool counting_tick_presented = false;
     std::thread window([&] {
+        auto tick_once = [&] {
+            if (PlatTimerProc tick = g_tick.load(); tick != nullptr && !done) tick(kSlideshowTimer);
+        };
         // Wait until the first picture is up and the game thread watches the flags.
         while (!done && (g_tick.load() == nullptr || g_slideshow_index.load() != 1 || g_slideshow_busy.load() != 0))
             std::this_thread::yield();
         close_greyed_during_show = !plat_window_close_enabled();
-        g_app_active = 0;  // ticks without fades, so the test runs quickly
-        for (int t = 0; t < 13 && !done; ++t)
-            if (PlatTimerProc tick = g_tick.load()) tick(kSlideshowTimer);
-        g_app_active = 1;  // the closing fade steps frames again
+        first_picture_shown = shows_picture(headless_last_frame(), 0);
+        // The pictures up to the last but one change in the background, without fades,
+        // so that the test runs quickly; the last one fades in.
+        g_app_active = 0;
+        for (int t = 0; t < 10; ++t) tick_once();
+        g_app_active = 1;
+        tick_once();
+        const int presented = headless_window_info().frames_presented;
+        tick_once();  // only counts
+        counting_tick_presented = headless_window_info().frames_presented != presented;
+        last_picture_shown = shows_picture(headless_last_frame(), 11);
+        tick_once();  // ends the show
     });
+    std::vector<u32> after_show;
     run_on_clock_thread([&] {
         cmd_slideshow();
         done = true;
+        app_frame_step();  // the screen as the show leaves it
+        after_show = headless_last_frame();
     });
     done = true;
     window.join();
     g_app_active = 1;
     EXPECT_TRUE(close_greyed_during_show);
+    EXPECT_TRUE(first_picture_shown) << "picture 30200 is not on the screen after its fade";
+    EXPECT_TRUE(last_picture_shown) << "picture 30211 is not on the screen before the closing fade";
+    EXPECT_FALSE(counting_tick_presented) << "the tick that only counts drew a frame";
     EXPECT_TRUE(plat_window_close_enabled());
     EXPECT_EQ(g_tick.load(), nullptr);
     EXPECT_EQ(g_sprites[kSpriteBackground].active, 0);
     EXPECT_EQ(g_game_state.slot_picture[4], 30211) << "the record names the last picture shown";
-    EXPECT_EQ(g_sprites[kSpriteFadeBox].a, 255);  // the screen is left black
+    EXPECT_EQ(g_sprites[kSpriteFadeBox].a, 255);
+    EXPECT_TRUE(all_black(after_show)) << "the screen is not left black";
 }
 
-// Rain running when the show begins runs on after a click ends it, as its
-// record says, and the record's background is the picture the click ended:
-// a save and a load after the show bring back the scene as it stands.
+// Rain running when the show begins runs on after a click ends it: its timer
+// still runs and its record still names it. The background record names the
+// picture the click ended, though its sprite is gone: what a save made after
+// the show would write is the scene as it stands.
 TEST_F(Slideshow, TheWeatherAndTheBackgroundRecordOutlastTheShow) {
     HeadlessConfig config;
     std::string error;
