@@ -4,6 +4,7 @@
 //   vt_asm --folder SRC_DIR DATA_DIR   every NNNN.vts of SRC_DIR as one set, so that
 //                                      "@N:name" reaches another script's label;
 //                                      writes DATA_DIR/TAK/TAKNNNNN.BIN
+//   vt_asm --commands                  lists every command with its operands
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "vt_asm.h"
+#include "vt_asm_commands.h"
+#include "vt_tool_options.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +24,11 @@ namespace {
 
 const char kUsage[] =
     "usage: vt_asm SOURCE.vts OUT.BIN\n"
-    "       vt_asm --folder SRC_DIR DATA_DIR\n";
+    "       vt_asm --folder SRC_DIR DATA_DIR\n"
+    "       vt_asm --commands\n"
+    "A new game runs script 1 from its first line: TAK/TAK00001.BIN (0001.vts with --folder).\n"
+    "--folder assembles every NNNN.vts as one set, so \"@N:name\" reaches script N's label.\n"
+    "--commands lists every command with its operands and what it does.\n";
 
 bool read_file(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -98,6 +105,12 @@ int assemble_folder(const fs::path& folder, const fs::path& data_folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int exit_code = 0;
+    if (vt_answer_options(argc, argv, {"--folder", "--commands"}, "vt_asm", kUsage, exit_code)) return exit_code;
+    if (argc == 2 && std::string(argv[1]) == "--commands") {
+        std::fputs(vt_command_list().c_str(), stdout);
+        return 0;
+    }
     if (argc == 4 && std::string(argv[1]) == "--folder") return assemble_folder(argv[2], argv[3]);
     if (argc == 3 && argv[1][0] != '-') return assemble_one(argv[1], argv[2]);
     std::fprintf(stderr, "%s", kUsage);

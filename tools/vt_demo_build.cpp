@@ -19,10 +19,16 @@
 #include "vt_demo_sounds.h"
 #include "vt_ending_content.h"
 #include "vt_pack.h"
+#include "vt_tool_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const char kUsage[] =
+    "usage: vt_demo_build SRC_DEMO_DIR OUT_CONTENT_DIR\n"
+    "builds the demo game's content folder (archives, CONTENT.TBL, loose ANM files and the\n"
+    "movie) from its sources in SRC_DEMO_DIR (scripts/NNNN.vts, speakers.txt).\n";
 
 struct DemoBuild {
     fs::path source;                     // demo/
@@ -137,8 +143,10 @@ bool write_content(const DemoBuild& build, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int exit_code = 0;
+    if (vt_answer_options(argc, argv, {}, "vt_demo_build", kUsage, exit_code)) return exit_code;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: vt_demo_build SRC_DEMO_DIR OUT_CONTENT_DIR\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     DemoBuild build{argv[1], argv[2], {}, {}};

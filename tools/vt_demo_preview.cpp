@@ -15,8 +15,14 @@
 #include "vt_ending_content.h"
 #include "vt_fireworks.h"
 #include "vt_particle_sheet.h"
+#include "vt_tool_options.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: vt_demo_preview OUT_FOLDER\n"
+    "writes the demo's drawn pictures as PNG files named by their picture numbers,\n"
+    "transparent parts over a grey checkerboard, and every tenth frame of the movie.\n";
 
 bool write(const std::filesystem::path& folder, const std::string& name, const vt_tools::RgbaImage& image) {
     std::vector<u32> argb(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
@@ -34,8 +40,10 @@ bool write(const std::filesystem::path& folder, const std::string& name, const v
 }  // namespace
 
 int main(int argc, char** argv) {
+    int exit_code = 0;
+    if (vt_answer_options(argc, argv, {}, "vt_demo_preview", kUsage, exit_code)) return exit_code;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vt_demo_preview OUT_FOLDER\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::filesystem::path folder = argv[1];

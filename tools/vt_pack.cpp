@@ -10,6 +10,7 @@
 #include "content/arc_loader.h"
 #include "plat_file.h"
 #include "vt_pack.h"
+#include "vt_tool_options.h"
 
 namespace {
 
@@ -114,6 +115,9 @@ int pack(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int exit_code = 0;
+    if (vt_answer_options(argc, argv, {"--compress", "--speakers", "--extract"}, "vt_pack", kUsage, exit_code))
+        return exit_code;
     if (argc >= 2 && std::strcmp(argv[1], "--extract") == 0) return extract(argc, argv);
     try {
         return pack(argc, argv);

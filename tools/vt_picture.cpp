@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vt_picture.h"
+#include "vt_tool_options.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    int exit_code = 0;
+    if (vt_answer_options(argc, argv, {}, "vt_picture", kUsage, exit_code)) return exit_code;
     if (argc != 4) {
         std::fputs(kUsage, stderr);
         return 2;

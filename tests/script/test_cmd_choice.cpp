@@ -284,9 +284,11 @@ TEST_F(Choice, ATextLongerThanAChoiceKeepsIsToldWhenAdded) {
 // list by its number, however often the scrolled list is laid out again.
 TEST_F(Choice, ABadTextIsToldOnceNamingItsPlace) {
     const std::string message = sjis("あ") + "ab" + sjis("い");
-    std::string source = "msg 1 \"あabい\"\n";
+    // Written byte by byte: the assembler refuses such bytes written as characters.
+    std::string source = "msg 1 \"あ\\x61\\x62い\"\n";
     for (int i = 0; i < 12; ++i)
-        source += "choice_add id=" + std::to_string(100 + i) + " @rest, \"X" + std::string(1, char('a' + i)) + "\"\n";
+        source += "choice_add id=" + std::to_string(100 + i) + " @rest, \"\\x58\\x6" +
+                  std::string(1, "123456789ABC"[i]) + "\"\n";  // Xa to Xl
     source += "choice\nend\n" + kRest;
     const std::vector<u8> bytes = assemble_script(source);
     const size_t message_at = std::string(bytes.begin(), bytes.end()).find(message);

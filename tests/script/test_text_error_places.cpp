@@ -14,8 +14,9 @@ namespace {
 
 // Where the scripts wait out the run (an end would start a new game).
 const std::string kRest = "rest: wait 60000\njump @rest\n";
-// The bad text of every case: two bytes ("ab") that make no character.
-const std::string kBad = "\"あabい\"";
+// The bad text of every case: two bytes ("ab") that make no character, written
+// byte by byte, as the assembler refuses them written as characters.
+const std::string kBad = "\"あ\\x61\\x62い\"";
 
 std::string key(int frame, const char* name) {
     return std::to_string(frame) + " key down " + name + "\n" + std::to_string(frame + 1) + " key up " + name + "\n";

@@ -106,6 +106,49 @@ TEST(VtAsm, Rejections) {
     }
 }
 
+// The message layout shows double-byte characters of its grid and reads "||"
+// and the colour codes; any other byte it skips with a text error at run time,
+// so the assembler refuses such a text where it is written.
+TEST(VtAsm, TextsHoldOnlyWhatTheLayoutShows) {
+    const std::string moon = "msg 4 \"Moon!!\"";
+    EXPECT_NE(error_of(moon).find("line 1: text byte 0 ('M') is no full-width Shift-JIS character"), std::string::npos)
+        << error_of(moon);
+    struct Case {
+        std::string source;
+        std::string error;
+    } refused[] = {
+        {"end\nname \"Mi\\\"o\"", "line 2: text byte 0 ('M')"},
+        {"store_text \"あab\"", "text byte 2 ('a')"},
+        {"choice_add @x, \"Go!!\"\nx:", "text byte 0 ('G')"},
+        {"msg 1 \"ｱｲ\"", "text byte 0 (0xB1)"},     // half-width
+        {"msg 1 \"|あ|\"", "text byte 0 ('|')"},      // a lone bar
+        {"msg 1 \"caあ\"", "text byte 0 ('c')"},       // no colour a
+        {"msg 1 \"あcあc\"", "text byte 2 ('c')"},     // a c before a lead byte
+        {"msg 1 \"ⅰあ\"", "text byte 0 (0xFA)"},      // a code off the grid
+    };
+    for (const Case& c : refused) {
+        const std::string error = error_of(c.source);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.source << " gave: " << error;
+    }
+    struct Accepted {
+        std::string source;
+        std::vector<u8> text;  // the text run's bytes
+    } accepted[] = {
+        {"msg 1 \"cyあcw\"", {'c', 'y', 0x82, 0xA0, 'c', 'w'}},
+        {"msg 1 \"あ||い\"", {0x82, 0xA0, '|', '|', 0x82, 0xA2}},
+        {"msg 1 \"crあcgcbcw\"", {'c', 'r', 0x82, 0xA0, 'c', 'g', 'c', 'b', 'c', 'w'}},
+        {"name \"Ｍｏ\"", {0x82, 0x6C, 0x82, 0x8F}},
+        {"msg 1 \"\\x4D\\x6F\"", {'M', 'o'}},  // bytes written one by one are taken as written
+        {"msg 1 \"あ\\x61\\x62\"", {0x82, 0xA0, 'a', 'b'}},
+    };
+    for (const Accepted& c : accepted) {
+        const std::vector<u8> out = bytes_of(c.source);
+        ASSERT_GE(out.size(), 4 + c.text.size()) << c.source;
+        EXPECT_EQ(std::vector<u8>(out.begin() + 4, out.begin() + 4 + static_cast<long>(c.text.size())), c.text)
+            << c.source;
+    }
+}
+
 TEST(VtAsm, AssignmentsTakeOneVariableFirst) {
     EXPECT_EQ(bytes_of("let v[2], (1)"),
               (std::vector<u8>{0xA0, 47, 0, 0, 0xAE, 0, 2, 0, 0xB0, 0, 0, 0, 0xAD, 0, 1, 0, 0xB1, 0, 0, 0}));

@@ -8,7 +8,9 @@
 
 #include "content/arc_content_folder.h"
 #include "content/arc_loader.h"
+#include "vt_lzs.h"
 #include "vt_pack.h"
+#include "vt_picture.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ TEST_F(VtPack, PacksDataFolderAndLoaderReadsItBack) {
     std::string error;
     ASSERT_TRUE(vt_collect_data_folder(path("src").string(), true, entries, warnings, error)) << error;
     EXPECT_EQ(entries.size(), 5u);
-    EXPECT_EQ(warnings.size(), 3u);
+    // Two numbers out of range, an empty file, and "picture", which is no picture (packed all the same).
+    EXPECT_EQ(warnings.size(), 4u);
     for (const PackEntry& entry : entries) {
         // Compressed only where that is smaller: the script yes, the noise no.
         const bool lzs = arc_is_lzs(entry.data.data(), static_cast<u32>(entry.data.size()));
@@ -59,6 +62,51 @@ TEST_F(VtPack, PacksDataFolderAndLoaderReadsItBack) {
     EXPECT_EQ(load_text(RESOURCE_VOICE, 13364), "voice");
     EXPECT_EQ(load_text(RESOURCE_VOICE, 0), "<none>");
     EXPECT_EQ(load_text(RESOURCE_ANIM, 1), "<none>");
+}
+
+// The picture loader tells TX and TIM2 apart by their first bytes; anything else
+// is packed with a warning naming the file, also when it is stored as LZS.
+TEST_F(VtPack, WarnsAtPicturesNeitherTxNorTim2) {
+    vt_tools::RgbaImage image{4, 4, std::vector<u8>(4 * 4 * 4, 200)};
+    const std::vector<u8> tx = vt_tools::encode_tx(image, 4), tim2 = vt_tools::encode_tim2(image, 3);
+    std::vector<u8> lzs_cut_short = vt_lzs_compress(tx.data(), tx.size());
+    lzs_cut_short.resize(lzs_cut_short.size() / 2);
+    const std::vector<u8> png = bytes_of(std::string("\x89PNG\r\n\x1a\n") + std::string(200, '\0'));
+    struct Case {
+        const char* name;
+        std::vector<u8> bytes;
+        const char* warning;  // null: none
+    } cases[] = {
+        {"VIS00001.TM2", tx, nullptr},
+        {"VIS00002.TM2", tim2, nullptr},
+        {"VIS00003.TM2", vt_lzs_compress(tx.data(), tx.size()), nullptr},
+        {"VIS00004.TM2", png, "a PNG file, not a TX or TIM2 picture (encode it with vt_picture)"},
+        {"VIS00005.TM2", vt_lzs_compress(png.data(), png.size()), "decoded from LZS, a PNG file"},
+        {"VIS00006.TM2", bytes_of("GIF89a picture"), "neither a TX nor a TIM2 picture"},
+        {"VIS00007.TM2", bytes_of("T"), "neither a TX nor a TIM2 picture"},
+        {"VIS00008.TM2", lzs_cut_short, "an LZS block that ends before the size its header gives"},
+    };
+    for (const Case& c : cases) write(std::string("src/VIS/") + c.name, c.bytes);
+    write("src/TAK/TAK00001.BIN", bytes_of("not a picture, and not looked at as one"));
+    for (bool compress : {false, true}) {
+        std::vector<PackEntry> entries;
+        std::vector<std::string> warnings;
+        std::string error;
+        ASSERT_TRUE(vt_collect_data_folder(path("src").string(), compress, entries, warnings, error)) << error;
+        EXPECT_EQ(entries.size(), std::size(cases) + 1) << "a picture with a warning is still packed";
+        for (const Case& c : cases) {
+            std::string said;
+            for (const std::string& w : warnings)
+                if (w.find(c.name) != std::string::npos) said += w;
+            if (c.warning == nullptr) {
+                EXPECT_EQ(said, "") << c.name;
+            } else {
+                EXPECT_NE(said.find(c.warning), std::string::npos) << c.name << " gave: " << said;
+                EXPECT_NE(said.find("VIS ERROR 1"), std::string::npos) << said;
+            }
+        }
+        EXPECT_EQ(warnings.size(), 5u);
+    }
 }
 
 TEST_F(VtPack, MissingSourceFolderIsAnError) {

@@ -2,6 +2,7 @@
 #include "vt_asm.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "plat_text.h"
@@ -9,6 +10,7 @@
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
 #include "script/vm_operand.h"
+#include "vt_text_check.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ enum class Tok { word, number, text, label_ref, variable, op, comma, label_def, 
 struct Token {
     Tok type = Tok::word;
     std::string text;   // word, label name; Shift-JIS bytes of a text
+    std::vector<bool> escaped;  // per byte of a text: written as \xHH
     long value = 0;     // number, variable index, label script (-1: this one)
     u8 kind = 0;        // operator or variable token kind
 };
@@ -136,6 +139,7 @@ private:
             std::string converted;
             if (!plat_utf8_to_sjis(utf8, converted)) return false;
             sjis += converted;
+            token.escaped.resize(sjis.size(), false);
             utf8.clear();
             return true;
         };
@@ -155,6 +159,7 @@ private:
                     return fail("\\x needs two hex digits");
                 if (!flush()) return fail("text has a character without a Shift-JIS form");
                 sjis += static_cast<char>(std::strtol(line_.substr(at_, 2).c_str(), nullptr, 16));
+                token.escaped.push_back(true);
                 at_ += 2;
             } else if (e == '"' || e == '\\') {
                 utf8 += e;
@@ -202,6 +207,15 @@ private:
     std::string& error_;
     size_t at_ = 0;
 };
+
+// " ('M')" for a printable byte, " (0xA9)" for another.
+std::string describe_byte(char byte) {
+    char text[16];
+    const u8 b = static_cast<u8>(byte);
+    if (b >= 0x20 && b < 0x7F) std::snprintf(text, sizeof text, " ('%c')", byte);
+    else std::snprintf(text, sizeof text, " (0x%02X)", b);
+    return text;
+}
 
 void put_unit(std::vector<u8>& out, u8 kind, u8 b1, u16 value) {
     out.push_back(kind);
@@ -262,17 +276,23 @@ private:
         if (i >= tokens.size() || tokens[i].type != Tok::text) return fail("a text in quotes is missing");
         if (i + 1 != tokens.size()) return fail("unexpected words after the text");
         put_unit(script_.bytes, kind, 0, value);
-        return text_run(tokens[i].text, end_kind);
+        return text_run(tokens[i], end_kind);
     }
 
     // The text, two NULs when its length is not a multiple of 4, then the end token.
-    bool text_run(const std::string& sjis, u8 end_kind) {
+    bool text_run(const Token& text, u8 end_kind) {
+        const std::string& sjis = text.text;
         if (sjis.size() % 2 != 0) return fail("text has an odd number of Shift-JIS bytes (use full-width characters)");
         for (size_t k = 0; k < sjis.size(); k += 2) {
             u8 first = static_cast<u8>(sjis[k]);
             if (first == 0 || first == TOKEN_NAME_END || first == TOKEN_MESSAGE_END)
                 return fail("text byte " + std::to_string(k) + " would end the text early");
         }
+        const int unshowable = vt_first_unshowable_text_byte(sjis, text.escaped);
+        if (unshowable >= 0)
+            return fail("text byte " + std::to_string(unshowable) + describe_byte(sjis[static_cast<size_t>(unshowable)]) +
+                        " is no full-width Shift-JIS character: the player would skip it (use full-width "
+                        "characters; the text's own codes are || and cw cy cr cg cb)");
         script_.bytes.insert(script_.bytes.end(), sjis.begin(), sjis.end());
         if (sjis.size() % 4 != 0) script_.bytes.insert(script_.bytes.end(), 2, 0);
         put_unit(script_.bytes, end_kind, 0, 0);
@@ -328,7 +348,7 @@ private:
             if (part.size() != 1) return fail(which + ": a label or a text stands alone");
             if (t.type == Tok::text) {
                 put_unit(script_.bytes, TOKEN_MESSAGE_TEXT, 0, 0);
-                return text_run(t.text, TOKEN_MESSAGE_END);
+                return text_run(t, TOKEN_MESSAGE_END);
             }
             script_.fixups.push_back({script_.bytes.size(), static_cast<int>(t.value), t.text, line_});
             put_unit(script_.bytes, TOKEN_LABEL, 0, 0);

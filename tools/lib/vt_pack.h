@@ -23,7 +23,8 @@ bool vt_write_content(const std::string& folder, const std::vector<PackEntry>& e
 // Collects the entries of a data folder (TAK/TAK00001.BIN, VIS/VIS30001.TM2,
 // BGM/, _SE/, VCE/; names matched ignoring case); source may also be the folder
 // holding data/. Files with numbers outside 1-65,535 and 0-byte files are left out
-// (warnings names them). With compress, an entry is stored as LZS when that is smaller.
+// (warnings names them), and so is a picture that is neither TX nor TIM2 (it is
+// packed all the same). With compress, an entry is stored as LZS when that is smaller.
 bool vt_collect_data_folder(const std::string& source, bool compress, std::vector<PackEntry>& entries,
                             std::vector<std::string>& warnings, std::string& error);
 

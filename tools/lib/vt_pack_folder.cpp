@@ -11,6 +11,7 @@
 #include "plat_text.h"
 #include "vt_lzs.h"
 #include "vt_pack.h"
+#include "vt_picture_check.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,11 @@ bool vt_collect_data_folder(const std::string& source, bool compress, std::vecto
                 if (entry.data.empty()) {
                     warnings.push_back(file.path().string() + ": empty; left out");
                     continue;
+                }
+                if (kind.type == RESOURCE_PICTURE) {
+                    const std::string problem = vt_picture_format_problem(entry.data);
+                    if (!problem.empty())
+                        warnings.push_back(file.path().string() + ": " + problem + "; the game will show VIS ERROR 1 for it");
                 }
                 if (compress) {
                     std::vector<u8> block = vt_lzs_compress(entry.data.data(), entry.data.size());
