@@ -42,7 +42,7 @@ bool plat_file_write(PlatFile* file, const void* data, size_t count);
 
 // Whole-file helpers.
 bool plat_file_exists(const std::string& path);       // a file or a folder
-bool plat_is_directory(const std::string& path);
+bool plat_is_directory(const std::string& path);  // false for a deleted folder, also the current one
 bool plat_read_all(const std::string& path, std::vector<u8>& out);
 bool plat_read_at(const std::string& path, u64 offset, void* buffer, size_t count);
 bool plat_write_all(const std::string& path, const void* data, size_t count);

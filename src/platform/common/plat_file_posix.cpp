@@ -159,7 +159,10 @@ bool plat_file_exists(const std::string& path) { return host_exists(plat_resolve
 
 bool plat_is_directory(const std::string& path) {
     struct stat st;
-    return ::stat(plat_resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(plat_resolve_path(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // A deleted folder that is still some process's current folder answers
+    // for itself as ".", yet nothing can be made in it: no link names it any more.
+    return st.st_nlink != 0;
 }
 
 bool plat_read_all(const std::string& path, std::vector<u8>& out) {
