@@ -27,6 +27,15 @@ const PacIndexEntry kEmptyTable[1] = {{0, 0, 0, 0}};
 constexpr u64 kMaxFileSize =
     sizeof(ArcTableHeader) + u64{ARC_TABLE_COUNT} * ARC_TABLE_MAX_ROWS * sizeof(PacIndexEntry) + ARC_SPEAKER_TABLE_BYTES;
 
+// Why the file could not be opened, in the words of its line.
+const char* not_opened_words(PlatOpenFailure failure) {
+    switch (failure) {
+        case PlatOpenFailure::too_many_open_files: return "too many open files";
+        case PlatOpenFailure::other: return "unreadable";
+        default: return "missing";
+    }
+}
+
 // Checks the file and fills tables; on failure error names what is wrong.
 bool parse_tables(const std::vector<u8>& file, ContentTables& tables, const char*& error) {
     ArcTableHeader header;
@@ -89,9 +98,10 @@ void load_tables() {
     ContentTables loaded;
     const char* error = nullptr;
     std::vector<u8> file;
-    PlatFile* handle = plat_file_open(ARC_TABLE_FILE_NAME, PlatOpen::read);
+    PlatOpenFailure not_opened = PlatOpenFailure::none;
+    PlatFile* handle = plat_file_open(ARC_TABLE_FILE_NAME, PlatOpen::read, &not_opened);
     if (handle == nullptr) {
-        error = "missing";
+        error = not_opened_words(not_opened);
     } else {
         s64 size = plat_file_size(handle);
         if (size < 0 || static_cast<u64>(size) > kMaxFileSize) {

@@ -27,7 +27,16 @@ std::string plat_game_folder();
 // separators normalised, case-insensitive fallback per component.
 std::string plat_resolve_path(const std::string& path);
 
-PlatFile* plat_file_open(const std::string& path, PlatOpen mode);
+// Why an open failed, as far as the lines about it tell causes apart.
+enum class PlatOpenFailure {
+    none,
+    absent,               // no such file (for reading, a folder in its place is none either)
+    too_many_open_files,  // the process or the system has no file descriptor left
+    other,                // it is there but cannot be opened (rights, a device error)
+};
+
+// On failure, failure (when given) holds why.
+PlatFile* plat_file_open(const std::string& path, PlatOpen mode, PlatOpenFailure* failure = nullptr);
 void plat_file_close(PlatFile* file);
 // Size in bytes, or -1 on failure.
 s64 plat_file_size(PlatFile* file);

@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/arc_content_folder.h"
 #include "content/arc_content_table.h"
 #include "content/arc_loader.h"
+#include "support/folder_rights.h"
+#include "support/used_up_descriptors.h"
 
 namespace {
 
@@ -94,6 +97,39 @@ TEST_F(ArcContentTable, MissingFileMeansNoArchivesButLooseFilesWork) {
     void* loose = arc_load_resource(RESOURCE_PICTURE, 2, &size, &allocated, nullptr);
     EXPECT_EQ(size, 5u);
     std::free(loose);
+}
+
+// A file that cannot be opened is said with the cause met.
+TEST_F(ArcContentTable, AFileThatCannotBeOpenedIsSaidWithItsCause) {
+    namespace fs = std::filesystem;
+    enum class Block { none, file_removed, no_descriptor_left, no_read_rights };
+    const struct {
+        Block block;
+        const char* why;
+    } cases[] = {
+        {Block::file_removed, "missing"},
+        {Block::no_descriptor_left, "too many open files"},
+        {Block::no_read_rights, "unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        pack({{RESOURCE_PICTURE, 1, bytes_of("archived"), false}});
+        if (c.block == Block::file_removed) fs::remove(path(ARC_TABLE_FILE_NAME));
+        if (c.block == Block::no_read_rights) fs::permissions(path(ARC_TABLE_FILE_NAME), fs::perms::none);
+        std::string printed;
+        arc_reset_content_table();
+        ::testing::internal::CaptureStdout();
+        {
+            FolderRightsDropped rights;
+            std::unique_ptr<UsedUpDescriptors> taken;
+            if (c.block == Block::no_descriptor_left) taken = std::make_unique<UsedUpDescriptors>();
+            arc_find_pac_entry(RESOURCE_PICTURE, 1, nullptr);
+        }
+        printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, std::string("content table CONTENT.TBL: ") + c.why + "; archives are not used\n");
+        EXPECT_EQ(arc_find_pac_entry(RESOURCE_PICTURE, 1, nullptr), nullptr);
+        fs::remove(path(ARC_TABLE_FILE_NAME));
+    }
 }
 
 // Offsets in a file holding one picture (number 1), the other tables empty, and a speaker table.
