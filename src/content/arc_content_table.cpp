@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "content/arc_archive_length.h"
 #include "plat_file.h"
 #include "plat_log.h"
 
@@ -19,6 +20,10 @@ struct ContentTables {
 ContentTables g_tables;
 std::atomic<bool> g_tables_loaded{false};
 std::mutex g_tables_mutex;
+
+// The entry type of each table, in file order.
+constexpr int kTableTypes[ARC_TABLE_COUNT] = {RESOURCE_SCRIPT, RESOURCE_PICTURE, RESOURCE_BGM, RESOURCE_SE,
+                                              RESOURCE_VOICE};
 
 // The table of a type without rows, or of a missing file: its first row ends it.
 const PacIndexEntry kEmptyTable[1] = {{0, 0, 0, 0}};
@@ -113,6 +118,7 @@ void load_tables() {
         plat_file_close(handle);
     }
     if (error == nullptr && parse_tables(file, loaded, error)) {
+        for (int t = 0; t < ARC_TABLE_COUNT; ++t) arc_say_short_archive(kTableTypes[t], loaded.rows[t].data());
         for (int t = 0; t < ARC_TABLE_COUNT; ++t) g_tables.rows[t] = std::move(loaded.rows[t]);
         std::memcpy(g_tables.speakers, loaded.speakers, sizeof g_tables.speakers);
         return;

@@ -182,6 +182,11 @@ std::string arc_entry_name(int type, int number) {
     return path.substr(start, path.rfind('.') - start);
 }
 
+const char* arc_archive_name(int type) {
+    const ResourceSource* source = find_source(type);
+    return source != nullptr ? source->archive : nullptr;
+}
+
 const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archive_name_out) {
     const ResourceSource* source = find_source(type);
     if (source == nullptr || source->archive == nullptr || !number_in_range(number)) return nullptr;

@@ -70,6 +70,9 @@ bool arc_build_loose_path(int type, int number, std::string& path_out);
 // extension ("VIS30001", "BGM00003", "_SE00012"), which names its type and number.
 std::string arc_entry_name(int type, int number);
 
+// The archive that holds entries of type ("VISUAL.PAC"), or null for a type without one.
+const char* arc_archive_name(int type);
+
 // The index record of an archive entry, or null when the type has no archive or its
 // table lacks the number. archive_name_out (optional) receives the archive's name.
 const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archive_name_out);
