@@ -79,8 +79,8 @@ struct LoadedScript {
     u8* code;
 };
 
-// Why a record cannot be resumed: a field out of range, or a script it needs
-// that gives nothing (a save made with other content names a script this one lacks).
+// Why a record cannot be resumed: a field out of range, or the script it
+// resumes in giving nothing (a save made with other content names a script this one lacks).
 struct Refusal {
     const char* field = nullptr;  // the field out of range
     bool script_gone = false;     // else: the script below gives nothing

@@ -11,6 +11,6 @@
 
 // True when the record may be resumed. On false, *why (when given) says why in
 // the words of the line that refuses it: the first field that failed ("call
-// depth out of range"), or a script it resumes in or returns to that gives
-// nothing ("script 2 is missing from the content"); on true it is emptied.
+// depth out of range"), or the script it resumes in when that gives nothing
+// ("script 2 is missing from the content"); on true it is emptied.
 bool vm_game_state_loadable(const GameState& state, std::string* why = nullptr);
