@@ -1,5 +1,8 @@
 // Save files: slot paths, the record layout in the file, the time stamp,
 // loading, failed writes and slots outside the range.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -207,6 +210,67 @@ TEST_F(SaveFileTest, AFailedWriteNamesWhatStandsInItsWay) {
             }
         }
     fs::remove_all(save_folder());
+}
+
+// Runs the game from a folder as the player does: the game folder is the
+// current folder. The current folder the test began in comes back at the end.
+class FromTheCurrentFolder {
+public:
+    explicit FromTheCurrentFolder(const std::filesystem::path& folder)
+        : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        entered_ = previous_ >= 0 && ::chdir(folder.c_str()) == 0;
+        if (entered_) plat_set_game_folder("");
+    }
+    ~FromTheCurrentFolder() {
+        if (previous_ < 0) return;
+        EXPECT_EQ(::fchdir(previous_), 0);
+        ::close(previous_);
+    }
+    FromTheCurrentFolder(const FromTheCurrentFolder&) = delete;
+    FromTheCurrentFolder& operator=(const FromTheCurrentFolder&) = delete;
+
+    bool entered() const { return entered_; }
+
+private:
+    int previous_;
+    bool entered_ = false;
+};
+
+// The game folder deleted while the game runs from it (as a move to another
+// disk does): the current folder still answers for itself, but nothing can be
+// made in it, and the line says the folder is gone rather than what the write
+// met on the way.
+TEST_F(SaveFileTest, AGameFolderDeletedUnderTheRunningGameIsSaidGone) {
+    namespace fs = std::filesystem;
+    struct Writer {
+        const char* file;  // as the line names it
+        std::function<int()> write;
+        const char* consequence;
+    };
+    const Writer writers[] = {
+        {"save/save04.bin", [] { return app_write_save_slot(3); }, "the game is not saved"},
+        {"save/save00.bin", [] { return app_write_system_file(); }, "the settings and read marks are not saved"},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.file);
+        fs::create_directories(folder_);
+        std::string printed;
+        int result;
+        {
+            FromTheCurrentFolder in_the_game_folder(folder_);
+            ASSERT_TRUE(in_the_game_folder.entered());
+            ASSERT_EQ(w.write(), 0) << "it saves while the folder is there";
+            fs::remove_all(folder_);
+            testing::internal::CaptureStdout();
+            result = w.write();
+            printed = testing::internal::GetCapturedStdout();
+        }
+        plat_set_game_folder(folder_.string());
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(printed, std::string(w.file) + " cannot be written (the game folder is gone): " + w.consequence + "\n");
+        EXPECT_FALSE(fs::exists(folder_)) << "nothing is made in its old place";
+    }
+    fs::create_directories(folder_);
 }
 
 TEST_F(SaveFileTest, SlotsOutsideTheRangeTouchNothing) {

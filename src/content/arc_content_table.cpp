@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "content/arc_archive_length.h"
 #include "plat_file.h"
 #include "plat_log.h"
 
@@ -20,12 +21,25 @@ ContentTables g_tables;
 std::atomic<bool> g_tables_loaded{false};
 std::mutex g_tables_mutex;
 
+// The entry type of each table, in file order.
+constexpr int kTableTypes[ARC_TABLE_COUNT] = {RESOURCE_SCRIPT, RESOURCE_PICTURE, RESOURCE_BGM, RESOURCE_SE,
+                                              RESOURCE_VOICE};
+
 // The table of a type without rows, or of a missing file: its first row ends it.
 const PacIndexEntry kEmptyTable[1] = {{0, 0, 0, 0}};
 
 // Largest file the layout allows: every table full, plus the speaker table.
 constexpr u64 kMaxFileSize =
     sizeof(ArcTableHeader) + u64{ARC_TABLE_COUNT} * ARC_TABLE_MAX_ROWS * sizeof(PacIndexEntry) + ARC_SPEAKER_TABLE_BYTES;
+
+// Why the file could not be opened, in the words of its line.
+const char* not_opened_words(PlatOpenFailure failure) {
+    switch (failure) {
+        case PlatOpenFailure::too_many_open_files: return "too many open files";
+        case PlatOpenFailure::other: return "unreadable";
+        default: return "missing";
+    }
+}
 
 // Checks the file and fills tables; on failure error names what is wrong.
 bool parse_tables(const std::vector<u8>& file, ContentTables& tables, const char*& error) {
@@ -89,9 +103,10 @@ void load_tables() {
     ContentTables loaded;
     const char* error = nullptr;
     std::vector<u8> file;
-    PlatFile* handle = plat_file_open(ARC_TABLE_FILE_NAME, PlatOpen::read);
+    PlatOpenFailure not_opened = PlatOpenFailure::none;
+    PlatFile* handle = plat_file_open(ARC_TABLE_FILE_NAME, PlatOpen::read, &not_opened);
     if (handle == nullptr) {
-        error = "missing";
+        error = not_opened_words(not_opened);
     } else {
         s64 size = plat_file_size(handle);
         if (size < 0 || static_cast<u64>(size) > kMaxFileSize) {
@@ -103,6 +118,7 @@ void load_tables() {
         plat_file_close(handle);
     }
     if (error == nullptr && parse_tables(file, loaded, error)) {
+        for (int t = 0; t < ARC_TABLE_COUNT; ++t) arc_say_short_archive(kTableTypes[t], loaded.rows[t].data());
         for (int t = 0; t < ARC_TABLE_COUNT; ++t) g_tables.rows[t] = std::move(loaded.rows[t]);
         std::memcpy(g_tables.speakers, loaded.speakers, sizeof g_tables.speakers);
         return;

@@ -1,6 +1,7 @@
 // The content loader: loose files under data\ first, then the archives.
 #include "content/arc_loader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,7 +60,23 @@ struct SourceResult {
     u32 count = 0;
     EntryDamage damage = EntryDamage::none;
     u32 declared = 0;  // the LZS header's decoded size, for lzs_stream_short
+    ArcLoadFailure failure = ArcLoadFailure::missing;  // why count is 0, besides damage
 };
+
+SourceResult failed(ArcLoadFailure failure) { return {0, EntryDamage::none, 0, failure}; }
+
+ArcLoadFailure failure_of(const SourceResult& result) {
+    if (result.count != 0) return ArcLoadFailure::none;
+    return result.damage != EntryDamage::none ? ArcLoadFailure::damaged : result.failure;
+}
+
+ArcLoadFailure open_failure(PlatOpenFailure failure) {
+    switch (failure) {
+        case PlatOpenFailure::too_many_open_files: return ArcLoadFailure::too_many_open_files;
+        case PlatOpenFailure::other: return ArcLoadFailure::unreadable;
+        default: return ArcLoadFailure::missing;
+    }
+}
 
 // Turns an entry's stored bytes into its content in *buffer (allocated when null).
 SourceResult deliver_entry(const u8* data, u32 size, void** buffer) {
@@ -72,14 +89,14 @@ SourceResult deliver_entry(const u8* data, u32 size, void** buffer) {
         if (arc_lzs_output_size(data, size) < decoded) return {0, EntryDamage::lzs_stream_short, decoded};
         if (*buffer == nullptr) {
             *buffer = std::malloc(decoded);
-            if (*buffer == nullptr) return {};
+            if (*buffer == nullptr) return failed(ArcLoadFailure::unreadable);
         }
         arc_lzs_decompress(*buffer, data, size);
         return {decoded};
     }
     if (*buffer == nullptr) {
         *buffer = std::malloc(size);
-        if (*buffer == nullptr) return {};
+        if (*buffer == nullptr) return failed(ArcLoadFailure::unreadable);
     }
     std::memcpy(*buffer, data, size);
     return {size};
@@ -88,15 +105,21 @@ SourceResult deliver_entry(const u8* data, u32 size, void** buffer) {
 // Opens the file, reads the entry in one read and delivers it. size_or_whole < 0
 // reads the whole file; otherwise the entry must lie inside the file.
 SourceResult read_source(const std::string& path, u64 offset, s64 size_or_whole, void** buffer) {
-    PlatFile* file = plat_file_open(path, PlatOpen::read);
-    if (file == nullptr) return {};
+    PlatOpenFailure not_opened = PlatOpenFailure::none;
+    PlatFile* file = plat_file_open(path, PlatOpen::read, &not_opened);
+    if (file == nullptr) return failed(open_failure(not_opened));
     const s64 file_size = plat_file_size(file);
     s64 size = size_or_whole >= 0 ? size_or_whole : file_size;
     if (file_size < 0 || offset > static_cast<u64>(file_size) || size > file_size - static_cast<s64>(offset)) size = 0;
     u8* data = nullptr;
-    if (size > 0 && size <= s64{0xFFFFFFFF}) data = read_entry(file, offset, static_cast<u32>(size));
+    // An entry reaching past the file's end, or a file of 0 bytes, is not there.
+    ArcLoadFailure failure = file_size < 0 ? ArcLoadFailure::unreadable : ArcLoadFailure::missing;
+    if (size > 0 && size <= s64{0xFFFFFFFF}) {
+        data = read_entry(file, offset, static_cast<u32>(size));
+        failure = ArcLoadFailure::unreadable;
+    }
     plat_file_close(file);
-    if (data == nullptr) return {};
+    if (data == nullptr) return failed(failure);
     SourceResult result = deliver_entry(data, static_cast<u32>(size), buffer);
     std::free(data);
     return result;
@@ -104,14 +127,14 @@ SourceResult read_source(const std::string& path, u64 offset, s64 size_or_whole,
 
 SourceResult read_loose_file(int type, int number, void** buffer) {
     std::string path;
-    if (!arc_build_loose_path(type, number, path)) return {};
+    if (!arc_build_loose_path(type, number, path)) return failed(ArcLoadFailure::missing);
     return read_source(path, 0, -1, buffer);
 }
 
 SourceResult read_pac_entry(int type, int number, void** buffer) {
     const char* archive = nullptr;
     const PacIndexEntry* entry = arc_find_pac_entry(type, number, &archive);
-    if (entry == nullptr) return {};
+    if (entry == nullptr) return failed(ArcLoadFailure::missing);
     return read_source(archive, entry->offset, entry->size, buffer);
 }
 
@@ -159,6 +182,11 @@ std::string arc_entry_name(int type, int number) {
     return path.substr(start, path.rfind('.') - start);
 }
 
+const char* arc_archive_name(int type) {
+    const ResourceSource* source = find_source(type);
+    return source != nullptr ? source->archive : nullptr;
+}
+
 const PacIndexEntry* arc_find_pac_entry(int type, int number, const char** archive_name_out) {
     const ResourceSource* source = find_source(type);
     if (source == nullptr || source->archive == nullptr || !number_in_range(number)) return nullptr;
@@ -174,7 +202,19 @@ u32 arc_read_loose_file(int type, int number, void** buffer) { return read_loose
 
 u32 arc_read_pac_entry(int type, int number, void** buffer) { return read_pac_entry(type, number, buffer).count; }
 
-void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer) {
+const char* arc_load_failure_words(ArcLoadFailure failure) {
+    switch (failure) {
+        case ArcLoadFailure::none: return "is loaded";
+        case ArcLoadFailure::missing: return "is missing from the content";
+        case ArcLoadFailure::unreadable: return "cannot be read";
+        case ArcLoadFailure::damaged: return "is damaged";
+        case ArcLoadFailure::too_many_open_files: return "cannot be opened (too many open files)";
+    }
+    return "cannot be loaded";
+}
+
+void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer,
+                        ArcLoadFailure* failure_out) {
     if (allocated_out != nullptr) *allocated_out = buffer == nullptr ? 1 : 0;
     // A source that fails leaves the buffer as it was, so the archive starts afresh.
     void* result = buffer;
@@ -186,5 +226,7 @@ void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out,
     if (loose.damage != EntryDamage::none) say_damaged_entry(loose_file_name(type, number), loose, outcome);
     if (archived.damage != EntryDamage::none) say_damaged_entry(archive_entry_name(type, number), archived, outcome);
     if (size_out != nullptr) *size_out = count;
+    if (failure_out != nullptr)
+        *failure_out = count != 0 ? ArcLoadFailure::none : std::max(failure_of(loose), failure_of(archived));
     return result;
 }

@@ -35,10 +35,25 @@ static_assert(offsetof(PacIndexEntry, number) == 2);
 static_assert(offsetof(PacIndexEntry, offset) == 4);
 static_assert(offsetof(PacIndexEntry, size) == 8);
 
+// Why an entry gave nothing, for the lines that name the cause. Later values
+// weigh more: when both sources fail, the weightier cause is the one named.
+enum class ArcLoadFailure {
+    none,                 // it was loaded
+    missing,              // no source holds it
+    unreadable,           // a source holds it but it cannot be opened or read
+    damaged,              // a source holds it damaged (said in a line of its own)
+    too_many_open_files,  // a source could not be opened: no file descriptor was left
+};
+// The failure in words that follow what was loaded in a line: "is missing
+// from the content", "cannot be opened (too many open files)", ...
+const char* arc_load_failure_words(ArcLoadFailure failure);
+
 // Loads an entry. With buffer null a heap buffer is allocated (allocated_out = 1),
 // which the caller releases with free(); size_out (optional) receives the byte
-// count, 0 on failure. Returns the buffer, or null when neither source has the entry.
-void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer);
+// count, 0 on failure. Returns the buffer, or null when neither source has the
+// entry; failure_out (optional) receives why nothing was loaded.
+void* arc_load_resource(int type, int number, u32* size_out, s32* allocated_out, void* buffer,
+                        ArcLoadFailure* failure_out = nullptr);
 
 // The two sources. Each returns the entry's byte count, or 0 when it has no such
 // entry or fails. When *buffer is null a heap buffer is allocated (malloc) and
@@ -54,6 +69,9 @@ bool arc_build_loose_path(int type, int number, std::string& path_out);
 // The entry's name in diagnostics: its loose file's name without folder and
 // extension ("VIS30001", "BGM00003", "_SE00012"), which names its type and number.
 std::string arc_entry_name(int type, int number);
+
+// The archive that holds entries of type ("VISUAL.PAC"), or null for a type without one.
+const char* arc_archive_name(int type);
 
 // The index record of an archive entry, or null when the type has no archive or its
 // table lacks the number. archive_name_out (optional) receives the archive's name.

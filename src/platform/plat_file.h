@@ -27,7 +27,16 @@ std::string plat_game_folder();
 // separators normalised, case-insensitive fallback per component.
 std::string plat_resolve_path(const std::string& path);
 
-PlatFile* plat_file_open(const std::string& path, PlatOpen mode);
+// Why an open failed, as far as the lines about it tell causes apart.
+enum class PlatOpenFailure {
+    none,
+    absent,               // no such file (for reading, a folder in its place is none either)
+    too_many_open_files,  // the process or the system has no file descriptor left
+    other,                // it is there but cannot be opened (rights, a device error)
+};
+
+// On failure, failure (when given) holds why.
+PlatFile* plat_file_open(const std::string& path, PlatOpen mode, PlatOpenFailure* failure = nullptr);
 void plat_file_close(PlatFile* file);
 // Size in bytes, or -1 on failure.
 s64 plat_file_size(PlatFile* file);
@@ -42,7 +51,7 @@ bool plat_file_write(PlatFile* file, const void* data, size_t count);
 
 // Whole-file helpers.
 bool plat_file_exists(const std::string& path);       // a file or a folder
-bool plat_is_directory(const std::string& path);
+bool plat_is_directory(const std::string& path);  // false for a deleted folder, also the current one
 bool plat_read_all(const std::string& path, std::vector<u8>& out);
 bool plat_read_at(const std::string& path, u64 offset, void* buffer, size_t count);
 bool plat_write_all(const std::string& path, const void* data, size_t count);

@@ -1,5 +1,6 @@
 // Flow and wait commands: calls, returns, jumps, conditionals, waits and the end.
 #include "app/app_frame.h"
+#include "content/arc_loader.h"
 #include "input/inp_keys.h"
 #include "script/vm_commands.h"
 #include "script/vm_game_state.h"
@@ -22,9 +23,28 @@ void require_target(u32 target) {
                         g_script_size);
 }
 
+// Where a call or a jump stands, for the line that stops the script at it.
+struct FlowCommand {
+    const char* name;  // "call" or "jump"
+    u32 at;            // the command's position in its script
+};
+
+// The command whose handler runs: the interpreter leaves pc just past its first unit.
+FlowCommand this_command(const char* name) { return {name, g_game_state.pc - 4}; }
+
+// A script that is not there would stop the game at its first unit, far from
+// the command that went to it: the line names that command instead.
+void load_target_script(const FlowCommand& command, u16 script_no) {
+    const u16 from = g_game_state.script_no;
+    vm_load_script(script_no);
+    if (g_script_code == nullptr)
+        vm_fatal_errorf("script %u: %s at position %u goes to script %u, which %s\n", from, command.name, command.at,
+                        script_no, arc_load_failure_words(g_script_load_failure));
+}
+
 // Moves to the target named by the operands of a call or a jump. With a script
 // number, reload decides whether the current script is read again.
-void go_to_target(u32 first, bool reload_same_script) {
+void go_to_target(const FlowCommand& command, u32 first, bool reload_same_script) {
     if (vm_operand_kind(first) == TOKEN_LABEL) {
         u32 target = vm_operand_label(first);
         require_target(target);
@@ -35,7 +55,7 @@ void go_to_target(u32 first, bool reload_same_script) {
     u32 target = 0;
     if (vm_label_follows()) target = vm_operand_label(vm_fetch_operand());
     g_game_state.pc = target;
-    if (reload_same_script || script_no != g_game_state.script_no) vm_load_script(script_no);
+    if (reload_same_script || script_no != g_game_state.script_no) load_target_script(command, script_no);
     require_target(target);
 }
 
@@ -63,6 +83,7 @@ u32 wait_milliseconds() {
 void cmd_code_error() { vm_fatal_error(kCodeErrorText); }
 
 void cmd_call() {
+    const FlowCommand command = this_command("call");
     u32 first = vm_fetch_operand();
     u16 depth = g_game_state.call_depth;
     if (depth >= kCallStackDepth)
@@ -71,7 +92,7 @@ void cmd_call() {
     g_game_state.call_script[depth] = g_game_state.script_no;
     g_game_state.call_pc[depth] = g_game_state.pc;
     g_game_state.call_depth = static_cast<u16>(depth + 1);
-    go_to_target(first, false);
+    go_to_target(command, first, false);
 }
 
 void cmd_return() {
@@ -83,7 +104,10 @@ void cmd_return() {
     g_game_state.pc = g_game_state.call_pc[depth];
 }
 
-void cmd_jump() { go_to_target(vm_fetch_operand(), true); }
+void cmd_jump() {
+    const FlowCommand command = this_command("jump");
+    go_to_target(command, vm_fetch_operand(), true);
+}
 
 void cmd_if() {
     if (vm_operand_value(vm_fetch_operand()) != 0) return;

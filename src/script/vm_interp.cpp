@@ -30,6 +30,7 @@
 u8* g_script_code = nullptr;
 u32 g_script_size = 0;
 s32 g_script_owned = 0;
+ArcLoadFailure g_script_load_failure = ArcLoadFailure::none;
 u8 g_restore_flag = 0;
 u8 g_return_to_title = 0;
 u32 g_wait_counter = 0;
@@ -140,7 +141,8 @@ void game_thread_body() {
 
 void vm_require_script_bytes(u32 offset, u32 count) {
     if (g_script_code == nullptr)
-        vm_fatal_errorf("script %u: the script entry could not be loaded\n", g_game_state.script_no);
+        vm_fatal_errorf("script %u: the script entry %s\n", g_game_state.script_no,
+                        arc_load_failure_words(g_script_load_failure));
     if (!vm_script_holds(offset, count))
         vm_fatal_errorf("script %u: position %u is outside the script (%u bytes)\n", g_game_state.script_no, offset,
                         g_script_size);
@@ -206,7 +208,8 @@ void vm_free_script() {
 void vm_load_script(u16 script_no) {
     g_game_state.script_no = script_no;
     vm_free_script();
-    g_script_code = static_cast<u8*>(arc_load_resource(RESOURCE_SCRIPT, script_no, &g_script_size, &g_script_owned, nullptr));
+    g_script_code = static_cast<u8*>(
+        arc_load_resource(RESOURCE_SCRIPT, script_no, &g_script_size, &g_script_owned, nullptr, &g_script_load_failure));
     if (g_script_code == nullptr) g_script_size = 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "content/arc_loader.h"
 #include "plat_types.h"
 
 // Unit kinds: the first byte of every 4-byte unit.
@@ -28,6 +29,7 @@ constexpr int kOpcodeCount = 139;  // opcodes 0 to 138 have handlers
 extern u8* g_script_code;
 extern u32 g_script_size;
 extern s32 g_script_owned;  // nonzero when the loader allocated g_script_code
+extern ArcLoadFailure g_script_load_failure;  // why the last script asked for gave nothing
 
 extern u8 g_restore_flag;       // a load happened: rebuild the screen after the current unit
 extern u8 g_return_to_title;    // leave the interpreter after the current unit

@@ -1,5 +1,6 @@
 // The quick-save slot: quick save with its notice, quick load with its fade.
 #include <cstring>
+#include <string>
 
 #include "app/app_system_file.h"
 #include "gfx/gfx_sprites.h"
@@ -36,9 +37,9 @@ void show_saved_notice() {
 }  // namespace
 
 bool vm_accept_record(const GameState& record) {
-    const char* why = nullptr;
+    std::string why;
     if (vm_game_state_loadable(record, &why)) return true;
-    plat_printf("game record refused: %s out of range\n", why);
+    plat_printf("game record refused: %s\n", why.c_str());
     ui_show_message_picture(kLoadFailedMessage);
     return false;
 }

@@ -20,13 +20,14 @@ constexpr const char* kResetNames[] = {
     "g_auto_mode",           "g_skip_hold",         "g_message_glyph_first", "g_message_glyph_end",
     "g_page_name_place",     "g_wait_icon_cell",    "g_quick_slot",          "g_quick_slot_valid",
     "g_rollback_ring",       "g_rollback_count",    "g_slideshow_index",     "g_slideshow_busy",
-    "g_slideshow_stop",
+    "g_slideshow_stop",      "g_script_load_failure",
 };
 }  // namespace
 
 void vm_reset_run_state() {
     vm_free_script();
     reset_to_first_start(g_script_owned);
+    reset_to_first_start(g_script_load_failure);
     reset_to_first_start(g_game_state);
     reset_to_first_start(g_restore_flag);
     reset_to_first_start(g_return_to_title);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "content/arc_loader.h"
@@ -63,17 +64,39 @@ bool is_command(const u8* code, u32 at, u8 opcode) { return code[at] == TOKEN_CO
 // A script's byte code as the loader gives it, freed when the check is done.
 struct LoadedScript {
     explicit LoadedScript(u16 number)
-        : code(static_cast<u8*>(arc_load_resource(RESOURCE_SCRIPT, number, &size, &owned, nullptr))) {}
+        : number(number),
+          code(static_cast<u8*>(arc_load_resource(RESOURCE_SCRIPT, number, &size, &owned, nullptr, &failure))) {}
     ~LoadedScript() {
         if (owned != 0) std::free(code);
     }
     LoadedScript(const LoadedScript&) = delete;
     LoadedScript& operator=(const LoadedScript&) = delete;
 
+    u16 number;
     u32 size = 0;
     s32 owned = 0;
+    ArcLoadFailure failure = ArcLoadFailure::none;
     u8* code;
 };
+
+// Why a record cannot be resumed: a field out of range, or the script it
+// resumes in giving nothing (a save made with other content names a script this one lacks).
+struct Refusal {
+    const char* field = nullptr;  // the field out of range
+    bool script_gone = false;     // else: the script below gives nothing
+    u16 script_no = 0;
+    ArcLoadFailure failure = ArcLoadFailure::none;
+
+    bool refused() const { return field != nullptr || script_gone; }
+};
+
+Refusal field_refusal(const char* field) { return {field, false, 0, ArcLoadFailure::none}; }
+Refusal script_refusal(const LoadedScript& script) { return {nullptr, true, script.number, script.failure}; }
+
+std::string refusal_words(const Refusal& refusal) {
+    if (!refusal.script_gone) return std::string(refusal.field) + " out of range";
+    return "script " + std::to_string(refusal.script_no) + " " + arc_load_failure_words(refusal.failure);
+}
 
 // A script and the starts of its units as the interpreter reads it.
 struct WalkedScript {
@@ -109,35 +132,39 @@ struct WalkedScript {
 // Every entry below call_depth as a return will take it: its script loads and
 // its position is one that a call in that script leaves behind. Each script
 // is read once for all its entries.
-bool call_stack_returns(const GameState& s) {
+Refusal call_stack_failure(const GameState& s) {
     for (int i = 0; i < s.call_depth; ++i) {
         const u16 script_no = s.call_script[i];
         bool checked = false;
         for (int j = 0; j < i && !checked; ++j) checked = s.call_script[j] == script_no;
         if (checked) continue;
         const WalkedScript script(script_no);
-        if (!script.loaded()) return false;
+        // An entry is only as sound as the record's call depth says: a script
+        // that gives nothing here is a call stack out of range, not a lack of the content.
+        if (!script.loaded()) return field_refusal("call stack");
         const std::vector<u32> points = script.return_points();
         for (int j = i; j < s.call_depth; ++j)
             if (s.call_script[j] == script_no && !std::binary_search(points.begin(), points.end(), s.call_pc[j]))
-                return false;
+                return field_refusal("call stack");
     }
-    return true;
+    return {};
 }
 
 // The places a load goes on from in the script it resumes in: the resume
 // point must be the start of a unit, every choice target of the list one the
 // pick can jump to, and a choice command resumed at must have choices to offer.
-const char* resume_script_failure(const GameState& s) {
+Refusal resume_script_failure(const GameState& s) {
     const WalkedScript script(s.script_no);
-    if (!script.loaded() || !script.resumable_at(s.restore_pc)) return "script position";
+    if (!script.loaded()) return script_refusal(script.script);
+    if (!script.resumable_at(s.restore_pc)) return field_refusal("script position");
     for (int i = 0; i < s.choice_count; ++i)
-        if (!script.resumable_at(s.choice_target[i])) return "script position";
-    if (s.choice_count == 0 && is_command(script.script.code, s.restore_pc, kOpcodeChoice)) return "choice count";
-    return nullptr;
+        if (!script.resumable_at(s.choice_target[i])) return field_refusal("script position");
+    if (s.choice_count == 0 && is_command(script.script.code, s.restore_pc, kOpcodeChoice))
+        return field_refusal("choice count");
+    return {};
 }
 
-const char* first_failure(const GameState& s) {
+const char* first_field_failure(const GameState& s) {
     if (s.call_depth > kCallStackDepth) return "call depth";
     if (s.choice_count > kChoiceSlots) return "choice count";
     if (s.glyph_count > kGlyphSpriteCount) return "glyph count";
@@ -148,20 +175,25 @@ const char* first_failure(const GameState& s) {
     if (!scene_tail_in_range(s)) return "scene";
     // An open list restored in window mode is drawn from its entries.
     if (s.fs_mode == 0 && s.choice_menu_open != 0 && s.choice_count == 0) return "choice count";
-    if (const char* failed = resume_script_failure(s)) return failed;
-    if (!call_stack_returns(s)) return "call stack";
     return nullptr;
+}
+
+Refusal first_failure(const GameState& s) {
+    if (const char* field = first_field_failure(s)) return field_refusal(field);
+    const Refusal resume = resume_script_failure(s);
+    if (resume.refused()) return resume;
+    return call_stack_failure(s);
 }
 
 }  // namespace
 
-bool vm_game_state_loadable(const GameState& record, const char** why) {
+bool vm_game_state_loadable(const GameState& record, std::string* why) {
     // Judged as the restore will run it: a page's own script, call depth and
     // choice count replace the record's.
     GameState resumed;
     std::memcpy(&resumed, &record, sizeof resumed);
     vm_fs_resume_state(resumed);
-    const char* failed = first_failure(resumed);
-    if (why != nullptr) *why = failed;
-    return failed == nullptr;
+    const Refusal failed = first_failure(resumed);
+    if (why != nullptr) *why = failed.refused() ? refusal_words(failed) : std::string();
+    return !failed.refused();
 }

@@ -1,15 +1,19 @@
 // The content table file: index tables and the speaker table, missing or damaged files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/arc_content_folder.h"
 #include "content/arc_content_table.h"
 #include "content/arc_loader.h"
+#include "support/folder_rights.h"
+#include "support/used_up_descriptors.h"
 
 namespace {
 
@@ -94,6 +98,82 @@ TEST_F(ArcContentTable, MissingFileMeansNoArchivesButLooseFilesWork) {
     void* loose = arc_load_resource(RESOURCE_PICTURE, 2, &size, &allocated, nullptr);
     EXPECT_EQ(size, 5u);
     std::free(loose);
+}
+
+// A file that cannot be opened is said with the cause met.
+TEST_F(ArcContentTable, AFileThatCannotBeOpenedIsSaidWithItsCause) {
+    namespace fs = std::filesystem;
+    enum class Block { none, file_removed, no_descriptor_left, no_read_rights };
+    const struct {
+        Block block;
+        const char* why;
+    } cases[] = {
+        {Block::file_removed, "missing"},
+        {Block::no_descriptor_left, "too many open files"},
+        {Block::no_read_rights, "unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        pack({{RESOURCE_PICTURE, 1, bytes_of("archived"), false}});
+        if (c.block == Block::file_removed) fs::remove(path(ARC_TABLE_FILE_NAME));
+        if (c.block == Block::no_read_rights) fs::permissions(path(ARC_TABLE_FILE_NAME), fs::perms::none);
+        std::string printed;
+        arc_reset_content_table();
+        ::testing::internal::CaptureStdout();
+        {
+            FolderRightsDropped rights;
+            std::unique_ptr<UsedUpDescriptors> taken;
+            if (c.block == Block::no_descriptor_left) taken = std::make_unique<UsedUpDescriptors>();
+            arc_find_pac_entry(RESOURCE_PICTURE, 1, nullptr);
+        }
+        printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, std::string("content table CONTENT.TBL: ") + c.why + "; archives are not used\n");
+        EXPECT_EQ(arc_find_pac_entry(RESOURCE_PICTURE, 1, nullptr), nullptr);
+        fs::remove(path(ARC_TABLE_FILE_NAME));
+    }
+}
+
+// An archive shorter than its table needs is said in one line when the table
+// is read, naming its length and the length its rows need; its entries load
+// as before, those within its length and none reaching past its end.
+TEST_F(ArcContentTable, AnArchiveShorterThanItsTableNeedsIsSaid) {
+    namespace fs = std::filesystem;
+    // Two pictures of 3,000 bytes at 0 and 4,096: the table needs 7,096 bytes.
+    const std::vector<PackEntry> pictures = {{RESOURCE_PICTURE, 1, bytes_of(std::string(3000, 'a')), false},
+                                             {RESOURCE_PICTURE, 2, bytes_of(std::string(3000, 'b')), false}};
+    const std::string short_line = "VISUAL.PAC is shorter than its table needs (%u of 7096 bytes): entries reaching "
+                                   "past its end are not loaded\n";
+    const struct {
+        const char* name;
+        u64 length;  // VISUAL.PAC cut to this; 0: removed
+        bool said;
+        bool second_loads;
+    } cases[] = {
+        {"cut to half", 4096, true, false},
+        {"cut inside the last entry", 7095, true, false},
+        {"cut to the end of the last entry", 7096, false, true},
+        {"whole", 8192, false, true},
+        {"cut to nothing", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pack(pictures);
+        ASSERT_EQ(fs::file_size(path("VISUAL.PAC")), 8192u);
+        if (c.length == 0) fs::remove(path("VISUAL.PAC"));
+        else fs::resize_file(path("VISUAL.PAC"), c.length);
+        char line[160];
+        std::snprintf(line, sizeof line, short_line.c_str(), static_cast<unsigned>(c.length));
+        EXPECT_EQ(load_and_capture(), c.said ? std::string(line) : std::string());
+        for (int number : {1, 2}) {
+            u32 size = 0;
+            s32 allocated = 0;
+            void* got = arc_load_resource(RESOURCE_PICTURE, number, &size, &allocated, nullptr);
+            const bool loads = c.length != 0 && (number == 1 || c.second_loads);
+            EXPECT_EQ(size, loads ? 3000u : 0u) << number;
+            std::free(got);
+        }
+        EXPECT_EQ(load_and_capture().empty(), !c.said) << "said each time the table is read";
+    }
 }
 
 // Offsets in a file holding one picture (number 1), the other tables empty, and a speaker table.

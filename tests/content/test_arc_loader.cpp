@@ -7,14 +7,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "content/arc_loader.h"
 #include "content/arc_content_folder.h"
+#include "support/folder_rights.h"
+#include "support/used_up_descriptors.h"
 #include "vt_anim.h"
 #include "vt_asm.h"
 #include "vt_demo_draw.h"
@@ -437,6 +441,61 @@ TEST_F(ArcLoader, IndexRowsOutsideTheArchiveFail) {
         Loaded got;
         load(RESOURCE_PICTURE, 1, got);
         EXPECT_EQ(got.data, nullptr) << c.field << " = " << c.value;
+    }
+}
+
+// Why an entry gave nothing, as the lines about it name it: the weightier
+// cause when both sources fail (a damaged loose file over an archive without
+// the entry), and no descriptor left above all, for the entry may well be there.
+TEST_F(ArcLoader, EachFailureIsNamedAsItIs) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool descriptors_used_up;
+        ArcLoadFailure failure;
+    };
+    const Case cases[] = {
+        {"in the archive", [this] { pack({{RESOURCE_PICTURE, 1, bytes_of("p"), false}}); }, false,
+         ArcLoadFailure::none},
+        {"in no source", [this] { pack({{RESOURCE_PICTURE, 2, bytes_of("p"), false}}); }, false,
+         ArcLoadFailure::missing},
+        {"its row past the archive's end",
+         [this] {
+             pack({{RESOURCE_PICTURE, 1, bytes_of(std::string(3000, 'p')), false}});
+             fs::resize_file(path("VISUAL.PAC"), 1000);
+         },
+         false, ArcLoadFailure::missing},
+        {"a damaged loose file and no archive entry", [this] { write("data/VIS/VIS00001.TM2", bytes_of("LZS")); },
+         false, ArcLoadFailure::damaged},
+        {"a loose file that cannot be read",
+         [this] {
+             write("data/VIS/VIS00001.TM2", bytes_of("p"));
+             fs::permissions(path("data/VIS/VIS00001.TM2"), fs::perms::none);
+         },
+         false, ArcLoadFailure::unreadable},
+        {"in the archive, no file descriptor left", [this] { pack({{RESOURCE_PICTURE, 1, bytes_of("p"), false}}); },
+         true, ArcLoadFailure::too_many_open_files},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        c.arrange();
+        testing::internal::CaptureStdout();
+        arc_reset_content_table();
+        arc_find_pac_entry(RESOURCE_PICTURE, 1, nullptr);  // the table read while descriptors are left
+        Loaded got;
+        ArcLoadFailure failure = ArcLoadFailure::unreadable;
+        {
+            FolderRightsDropped rights;
+            std::unique_ptr<UsedUpDescriptors> taken;
+            if (c.descriptors_used_up) taken = std::make_unique<UsedUpDescriptors>();
+            got.data = arc_load_resource(RESOURCE_PICTURE, 1, &got.size, &got.allocated, nullptr, &failure);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(static_cast<int>(failure), static_cast<int>(c.failure)) << arc_load_failure_words(failure);
+        EXPECT_EQ(got.data != nullptr, c.failure == ArcLoadFailure::none);
     }
 }
 

@@ -79,7 +79,7 @@ private:
         GameState saved;
         std::memcpy(&saved, &g_game_state, sizeof saved);
         SCOPED_TRACE("saved at " + where(saved));
-        const char* why = nullptr;
+        std::string why;
         ASSERT_TRUE(vm_game_state_loadable(saved, &why)) << why;
 
         std::memcpy(&g_game_state, &saved, sizeof g_game_state);

@@ -128,7 +128,7 @@ TEST(VmFlow, FaultsStopTheScript) {
         {{{1, "if 1\nelse\nend"}}, "no endif after position 12"},
         {{{1, "jump 1\nbytes AC 00 10 00"}}, "jump target 4096 is outside the script"},
         {{{1, "call 1, @2:x"}, {2, "x: end"}}, "script 1: jump target"},  // the label lies past script 1's end
-        {{{1, "jump 5"}}, "script 5: the script entry could not be loaded"},
+        {{{1, "jump 5"}}, "script 1: jump at position 0 goes to script 5, which is missing from the content"},
         {{{1, "call 1\nbytes AC FF FF FF"}}, "outside the script"},
         {{{1, "code_error"}}, code_error},
     };

@@ -151,7 +151,7 @@ TEST(VmInterp, FatalStops) {
         vm_reset_game_at(42);
         vm_run_units();
     });
-    EXPECT_NE(printed.find("script 42: the script entry could not be loaded"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("script 42: the script entry is missing from the content"), std::string::npos) << printed;
     // A stop holds its own game only: a new game runs on.
     EXPECT_EQ(g_interp_stopped, 1);
     vm_reset_game();

@@ -113,34 +113,34 @@ struct BadRecord {
 };
 
 const BadRecord kBadRecords[] = {
-    {"call depth 129", [](GameState& s) { s.call_depth = 129; }, "call depth"},
-    {"13 choices", [](GameState& s) { s.choice_count = 13; }, "choice count"},
-    {"321 glyphs", [](GameState& s) { s.glyph_count = 321; }, "glyph count"},
-    {"129 parts", [](GameState& s) { s.parts_count = 129; }, "part count"},
-    {"text mode 2", [](GameState& s) { s.fs_mode = 2; }, "text mode"},
-    {"name without NUL", [](GameState& s) { std::memset(s.name_text, 'a', sizeof s.name_text); }, "texts"},
-    {"message without NUL", [](GameState& s) { std::memset(s.message_text, 'a', sizeof s.message_text); }, "texts"},
-    {"stored text without NUL", [](GameState& s) { std::memset(s.stored_text, 'a', sizeof s.stored_text); }, "texts"},
-    {"choice text without NUL", [](GameState& s) { std::memset(s.choice_text[11], 'a', kChoiceTextBytes); }, "texts"},
-    {"filter 4", [](GameState& s) { s.colour_filter = 4; }, "colour filters"},
-    {"slot 3 filter 9", [](GameState& s) { s.slot_filter[3] = 9; }, "colour filters"},
-    {"sprite slot 16", [](GameState& s) { s.scene_sprites[14].picture_slot = 16; }, "scene"},
-    {"sprite slot -1", [](GameState& s) { s.scene_sprites[0].picture_slot = -1; }, "scene"},
-    {"sprite kind 13", [](GameState& s) { s.scene_sprites[3].kind = 13; }, "scene"},
-    {"particle kind 7", [](GameState& s) { s.particle_kind = 7; }, "scene"},
-    {"missing script", [](GameState& s) { s.script_no = 2; }, "script position"},
-    {"restore point past the end", [](GameState& s) { s.restore_pc = kStoryScriptBytes - 3; }, "script position"},
-    {"choice target past the end", [](GameState& s) { s.choice_target[1] = kStoryScriptBytes; }, "script position"},
-    {"open list with no choices", [](GameState& s) { s.choice_menu_open = 1, s.choice_count = 0; }, "choice count"},
-    {"restore point inside a unit", [](GameState& s) { s.restore_pc = 10; }, "script position"},
-    {"page script missing", [](GameState& s) { on_a_page(s, 99, 3); }, "script position"},
-    {"call stack entry in a missing script", [](GameState& s) { s.call_script[1] = 9999; }, "call stack"},
-    {"call stack entry in script 0", [](GameState& s) { s.call_script[0] = 0; }, "call stack"},
-    {"call stack entry on the call's label", [](GameState& s) { s.call_pc[0] = kCallerReturnPoint - 4; }, "call stack"},
-    {"call stack entry past the script", [](GameState& s) { s.call_pc[2] = 0xFFFFFF; }, "call stack"},
-    {"page call depth 129", [](GameState& s) { on_a_page(s, 1, 129); }, "call depth"},
-    {"page call depth above the kept entries", [](GameState& s) { on_a_page(s, 1, 5); }, "call stack"},
-    {"choice target inside a unit", [](GameState& s) { s.choice_target[0] = 10; }, "script position"},
+    {"call depth 129", [](GameState& s) { s.call_depth = 129; }, "call depth out of range"},
+    {"13 choices", [](GameState& s) { s.choice_count = 13; }, "choice count out of range"},
+    {"321 glyphs", [](GameState& s) { s.glyph_count = 321; }, "glyph count out of range"},
+    {"129 parts", [](GameState& s) { s.parts_count = 129; }, "part count out of range"},
+    {"text mode 2", [](GameState& s) { s.fs_mode = 2; }, "text mode out of range"},
+    {"name without NUL", [](GameState& s) { std::memset(s.name_text, 'a', sizeof s.name_text); }, "texts out of range"},
+    {"message without NUL", [](GameState& s) { std::memset(s.message_text, 'a', sizeof s.message_text); }, "texts out of range"},
+    {"stored text without NUL", [](GameState& s) { std::memset(s.stored_text, 'a', sizeof s.stored_text); }, "texts out of range"},
+    {"choice text without NUL", [](GameState& s) { std::memset(s.choice_text[11], 'a', kChoiceTextBytes); }, "texts out of range"},
+    {"filter 4", [](GameState& s) { s.colour_filter = 4; }, "colour filters out of range"},
+    {"slot 3 filter 9", [](GameState& s) { s.slot_filter[3] = 9; }, "colour filters out of range"},
+    {"sprite slot 16", [](GameState& s) { s.scene_sprites[14].picture_slot = 16; }, "scene out of range"},
+    {"sprite slot -1", [](GameState& s) { s.scene_sprites[0].picture_slot = -1; }, "scene out of range"},
+    {"sprite kind 13", [](GameState& s) { s.scene_sprites[3].kind = 13; }, "scene out of range"},
+    {"particle kind 7", [](GameState& s) { s.particle_kind = 7; }, "scene out of range"},
+    {"missing script", [](GameState& s) { s.script_no = 2; }, "script 2 is missing from the content"},
+    {"restore point past the end", [](GameState& s) { s.restore_pc = kStoryScriptBytes - 3; }, "script position out of range"},
+    {"choice target past the end", [](GameState& s) { s.choice_target[1] = kStoryScriptBytes; }, "script position out of range"},
+    {"open list with no choices", [](GameState& s) { s.choice_menu_open = 1, s.choice_count = 0; }, "choice count out of range"},
+    {"restore point inside a unit", [](GameState& s) { s.restore_pc = 10; }, "script position out of range"},
+    {"page script missing", [](GameState& s) { on_a_page(s, 99, 3); }, "script 99 is missing from the content"},
+    {"call stack entry in a missing script", [](GameState& s) { s.call_script[1] = 9999; }, "call stack out of range"},
+    {"call stack entry in script 0", [](GameState& s) { s.call_script[0] = 0; }, "call stack out of range"},
+    {"call stack entry on the call's label", [](GameState& s) { s.call_pc[0] = kCallerReturnPoint - 4; }, "call stack out of range"},
+    {"call stack entry past the script", [](GameState& s) { s.call_pc[2] = 0xFFFFFF; }, "call stack out of range"},
+    {"page call depth 129", [](GameState& s) { on_a_page(s, 1, 129); }, "call depth out of range"},
+    {"page call depth above the kept entries", [](GameState& s) { on_a_page(s, 1, 5); }, "call stack out of range"},
+    {"choice target inside a unit", [](GameState& s) { s.choice_target[0] = 10; }, "script position out of range"},
     {"choice target on the caller's label in the page's script",
      [](GameState& s) {
          on_a_page(s, kCallerScript, 3);
@@ -148,7 +148,7 @@ const BadRecord kBadRecords[] = {
          s.choice_target[0] = kCallerReturnPoint - 4;
          s.choice_target[1] = 0;
      },
-     "script position"},
+     "script position out of range"},
     {"page resumes on its choice with the page's count 0",
      [](GameState& s) {
          on_a_page(s, kCallerScript, 3);
@@ -157,39 +157,39 @@ const BadRecord kBadRecords[] = {
          s.choice_target[1] = 12;
          kept_page_choices(s) = 1;
      },
-     "choice count"},
+     "choice count out of range"},
     {"resume point on a choice-add's text operand",
      [](GameState& s) {
          in_the_operand_script(s);
          s.restore_pc = kChoiceAddTextOperand;
      },
-     "script position"},
+     "script position out of range"},
     {"choice target on a choice-add's text operand",
      [](GameState& s) {
          in_the_operand_script(s);
          s.choice_target[1] = kChoiceAddTextOperand;
      },
-     "script position"},
+     "script position out of range"},
     {"resume point on a message's text",
      [](GameState& s) {
          in_the_operand_script(s);
          s.restore_pc = kMessageTextBytes;
      },
-     "script position"},
+     "script position out of range"},
     {"choice target on an expression operand",
      [](GameState& s) {
          in_the_operand_script(s);
          s.choice_target[0] = kExpressionOperand;
      },
-     "script position"},
+     "script position out of range"},
 };
 
 using RecordCheck = StoryScreen;
 
 TEST_F(RecordCheck, ASoundRecordPasses) {
-    const char* why = "unset";
+    std::string why = "unset";
     EXPECT_TRUE(vm_game_state_loadable(loadable_state(3), &why));
-    EXPECT_EQ(why, nullptr);
+    EXPECT_EQ(why, "");
 }
 
 TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
@@ -200,9 +200,9 @@ TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
         g_restore_flag = 0;
         GameState record = loadable_state(3);
         bad.damage(record);
-        const char* why = nullptr;
+        std::string why;
         EXPECT_FALSE(vm_game_state_loadable(record, &why));
-        EXPECT_STREQ(why, bad.why);
+        EXPECT_EQ(why, bad.why);
 
         // Through the quick slot: refused with the load-failure box, which waits for Enter.
         play(enter_presses(2, 4));
@@ -214,7 +214,7 @@ TEST_F(RecordCheck, EachBadFieldIsRefusedAndTheLiveGameStays) {
         testing::internal::CaptureStdout();
         vm_quick_load();
         std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(printed.find("refused"), std::string::npos);
+        EXPECT_NE(printed.find(std::string("game record refused: ") + bad.why + "\n"), std::string::npos) << printed;
         EXPECT_EQ(std::memcmp(&g_game_state, &live, sizeof live), 0);
         EXPECT_EQ(g_restore_flag, 0);
         EXPECT_EQ(g_rollback_count, 2);
@@ -250,7 +250,7 @@ TEST_F(RecordCheck, APageResumesWithTheListItHolds) {
         record.choice_target[1] = 12;
         record.pad_3599 = c.byte_3599;
         kept_page_choices(record) = c.kept;
-        const char* why = nullptr;
+        std::string why;
         EXPECT_TRUE(vm_game_state_loadable(record, &why)) << why;
         g_game_state = record;
         vm_fs_prepare_restore();
@@ -295,7 +295,7 @@ TEST_F(RecordCheck, APageThatKeptNoCountKeepsTheChoicesListedBeforeIt) {
             record.call_script[c.page_depth] = c.page_script;
             record.call_pc[c.page_depth] = kMessageAfterChoiceAdd;
         }
-        const char* why = nullptr;
+        std::string why;
         EXPECT_TRUE(vm_game_state_loadable(record, &why)) << why;
         g_game_state = record;
         vm_fs_prepare_restore();

@@ -56,6 +56,16 @@ bool find_case_insensitive(const std::string& folder, const std::string& name, s
     return ok;
 }
 
+PlatOpenFailure open_failure(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return PlatOpenFailure::absent;
+        case EMFILE:
+        case ENFILE: return PlatOpenFailure::too_many_open_files;
+        default: return PlatOpenFailure::other;
+    }
+}
+
 }  // namespace
 
 void plat_set_game_folder(const std::string& folder) {
@@ -100,18 +110,23 @@ std::string plat_resolve_path(const std::string& path) {
     return resolved;
 }
 
-PlatFile* plat_file_open(const std::string& path, PlatOpen mode) {
+PlatFile* plat_file_open(const std::string& path, PlatOpen mode, PlatOpenFailure* failure) {
     std::string host = plat_resolve_path(path);
     int fd = (mode == PlatOpen::read) ? ::open(host.c_str(), O_RDONLY | O_CLOEXEC)
                                       : ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        if (failure != nullptr) *failure = open_failure(errno);
+        return nullptr;
+    }
     if (mode == PlatOpen::read) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
             ::close(fd);
+            if (failure != nullptr) *failure = PlatOpenFailure::absent;
             return nullptr;
         }
     }
+    if (failure != nullptr) *failure = PlatOpenFailure::none;
     return new PlatFile{fd};
 }
 
@@ -159,7 +174,10 @@ bool plat_file_exists(const std::string& path) { return host_exists(plat_resolve
 
 bool plat_is_directory(const std::string& path) {
     struct stat st;
-    return ::stat(plat_resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(plat_resolve_path(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // A deleted folder that is still some process's current folder answers
+    // for itself as ".", yet nothing can be made in it: no link names it any more.
+    return st.st_nlink != 0;
 }
 
 bool plat_read_all(const std::string& path, std::vector<u8>& out) {
