@@ -279,6 +279,13 @@ long free_descriptors_of(pid_t pid) {
     return error ? -1 : limit - held;
 }
 
+// Whether the process (of one thread) is asleep: waiting, not busy between two waits.
+bool waits_asleep(pid_t pid) {
+    const std::string stat = real_window::read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(") ");
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
 // Descriptors the player's game needs at most at once, to start a game, load
 // and save: they stay free however few there are.
 constexpr long kGameNeeds = 4;
@@ -327,8 +334,9 @@ TEST_P(ClientsLeaveDescriptors, SilentClientsLeaveTheGameItsDescriptors) {
         const int client = connect_before(connect_path(), deadline);
         if (client >= 0) silent.push_back(client);
     }
-    // Each one that came has been taken in (the held ones let go as new ones came).
-    real_window::eventually([&] { return !connection_waits(listen_fd_); }, std::chrono::seconds(5));
+    // Each one that came has been taken in (the held ones let go as new ones
+    // came), and the listener waits again: it holds what it keeps holding.
+    real_window::eventually([&] { return !connection_waits(listen_fd_) && waits_asleep(child); }, std::chrono::seconds(5));
     const long free_after = free_descriptors_of(child);
     EXPECT_EQ(silent.size(), static_cast<size_t>(kSilent)) << "the silent clients were not taken in";
     EXPECT_GE(free_after, std::min<long>(8, (before.free + 1) / 2)) << "of " << before.free << " free";
