@@ -16,9 +16,10 @@ struct RaiseListenerBounds {
     std::chrono::steady_clock::duration request_wait = std::chrono::seconds(1);
     // The most clients held at once; each one held is a descriptor of this copy.
     size_t most_held = 16;
-    // Descriptors the clients never take, for the game's own files (a save
-    // writes through two at once, a load reads through one): of those free
-    // beyond them, clients are held in at most half.
+    // Descriptors the clients never take, for the game's own files (the game
+    // thread, the sound worker and the glyph cache may each have one open at
+    // the same moment, to load, save or stream): of those free beyond them,
+    // clients are held in at most half.
     size_t kept_for_the_game = 4;
 };
 
