@@ -102,7 +102,8 @@ protected:
     bool ask_to_raise(Clock::time_point deadline) {
         const int client = connect_before(connect_path(), deadline);
         if (client < 0) return false;
-        const bool sent = write(client, "r", 1) == 1;
+        // A listener that let the client go at once makes it a failed send, not a SIGPIPE.
+        const bool sent = send(client, "r", 1, MSG_NOSIGNAL) == 1;
         close(client);
         return sent;
     }
@@ -293,7 +294,7 @@ constexpr long kGameNeeds = 4;
 struct FreeBeforeClients {
     const char* name;
     int free;             // descriptors free when the silent clients come
-    bool second_start_heard;  // whether a client can be held to hear one
+    bool holds_a_client;  // whether a client can be held, to hear a second start
 };
 
 class ClientsLeaveDescriptors : public RaiseListenerSocket, public testing::WithParamInterface<FreeBeforeClients> {};
@@ -301,7 +302,12 @@ class ClientsLeaveDescriptors : public RaiseListenerSocket, public testing::With
 // Run in a forked child, on its only thread: serves the socket with free
 // descriptors free, each client given an hour to speak (only the share of
 // descriptors the clients may take lets one go), until a request is heard.
+// Like a program started by another that kept descriptors open for it, the
+// child holds a few above its limit: they take none of the room below it.
+constexpr int kAboveTheLimit = 3;
 [[noreturn]] void serve_patiently_with_free(int listen_fd, int heard_fd, int free) {
+    for (int i = 0; i < kAboveTheLimit; ++i)
+        if (fcntl(heard_fd, F_DUPFD_CLOEXEC, 200) < 0) _exit(2);
     if (!leave_only_free_descriptors(free)) _exit(2);
     HeardInChild heard{heard_fd};
     sdl::RaiseListenerBounds patient;
@@ -341,7 +347,8 @@ TEST_P(ClientsLeaveDescriptors, SilentClientsLeaveTheGameItsDescriptors) {
     EXPECT_EQ(silent.size(), static_cast<size_t>(kSilent)) << "the silent clients were not taken in";
     EXPECT_GE(free_after, std::min<long>(8, (before.free + 1) / 2)) << "of " << before.free << " free";
     EXPECT_GE(free_after, std::min<long>(before.free, kGameNeeds)) << "of " << before.free << " free";
-    if (before.second_start_heard) {
+    if (before.holds_a_client) {
+        EXPECT_FALSE(let_go_before(silent.back(), Clock::now())) << "no client is held, none to hear a second start";
         EXPECT_TRUE(ask_to_raise(Clock::now() + std::chrono::seconds(20)));
         pollfd p{heard[0], POLLIN, 0};
         EXPECT_EQ(poll(&p, 1, 20000), 1) << "the second start was not heard";

@@ -11,9 +11,11 @@ namespace sdl {
 
 namespace {
 
-// The descriptors this process holds, from the list of them in /proc (the
-// list's own descriptor left out); limit when no descriptor is free to open
-// the list with, nothing when it cannot be opened for another reason.
+// The descriptors this process holds below limit, from the list of them in
+// /proc (the list's own descriptor left out): one at or above the limit (kept
+// from before it was lowered) takes no room from new ones. Limit when no
+// descriptor is free to open the list with, nothing when it cannot be opened
+// for another reason.
 std::optional<long> open_descriptors(long limit) {
     DIR* list = opendir("/proc/self/fd");
     if (list == nullptr) {
@@ -24,7 +26,8 @@ std::optional<long> open_descriptors(long limit) {
     long open = 0;
     while (const dirent* entry = readdir(list)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;  // "." and ".."
-        if (std::atol(entry->d_name) != own) ++open;
+        const long fd = std::atol(entry->d_name);
+        if (fd != own && fd < limit) ++open;
     }
     closedir(list);
     return open;
