@@ -10,10 +10,15 @@
 // its item lit, a choice waiting for the pick, a line waiting for a click).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -609,6 +614,63 @@ TEST_F(RealWindowStoryWaitNoBoxes, AQuestionThatCannotBeShownCountsAsNo) {
     // gone back to the title would show the title instead).
     ASSERT_NO_FATAL_FAILURE(point_at(kQuitCommandX, kQuitCommandY));
     ASSERT_GE(wait_for_frame({frames_[5]}, "the menu, its quit command lit", std::chrono::seconds(30)), 0);
+    end_player();
+}
+
+// Asks the copy listening on socket to come forward count times, each
+// request a connection of its own, as fast as the copy takes them in; how
+// many it took. The socket is reached through its folder, so that its address
+// is short whatever the test folder's path.
+int flood_raise_requests(const fs::path& socket_path, int count) {
+    const int folder = open(socket_path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 0;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string through_folder = "/proc/self/fd/" + std::to_string(folder) + "/" + socket_path.filename().string();
+    std::strncpy(address.sun_path, through_folder.c_str(), sizeof address.sun_path - 1);
+    int taken = 0;
+    for (int i = 0; i < count; ++i) {
+        const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (client < 0) break;
+        if (connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            send(client, "r", 1, MSG_NOSIGNAL) == 1)
+            ++taken;
+        close(client);
+    }
+    close(folder);
+    return taken;
+}
+
+// A flood of requests to come forward, as anyone who can reach the socket may
+// send, ends before the player is clicked: the click on new game is taken and
+// the title left, and an end signal ends the player as always.
+TEST_F(RealWindowDemo, AClickAfterAFloodOfRaiseRequestsIsTaken) {
+    const fs::path headless = demo_folder(folder_ / "headless");
+    std::ostringstream journal;
+    journal << "1 move " << kNewGameX << ' ' << kNewGameY << '\n';
+    std::vector<Frame> frames = headless_frames(headless, 600, journal.str(), {{590, "title"}});
+    ASSERT_FALSE(HasFailure());
+
+    const fs::path window = demo_folder(folder_ / "window");
+    if (fs::exists(headless / "font.bin")) fs::create_symlink(headless / "font.bin", window / "font.bin");
+    ASSERT_NO_FATAL_FAILURE(start_window_player(window));
+    ASSERT_NO_FATAL_FAILURE(point_at(kNewGameX, kNewGameY));
+    ASSERT_GE(wait_for_frame({frames[0]}, "the title, new game lit"), 0);
+    constexpr int kRequests = 150000;
+    const fs::path socket = folder_ / "instance" / ("Veltrane-" + std::to_string(getuid()) + ".sock");
+    ASSERT_EQ(flood_raise_requests(socket, kRequests), kRequests) << "the player did not take every request at " << socket;
+    ASSERT_NO_FATAL_FAILURE(click());
+    // Left when most of the window's frame is no longer the title's.
+    Difference last;
+    const bool left = eventually(
+        [&] {
+            std::optional<Frame> now = window_frame();
+            if (!now) return false;
+            last = difference(*now, frames[0]);
+            return last.pixels > kFrameWidth * kFrameHeight / 4;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(left) << "the click on new game was not taken; the window against the title: " << last.text();
     end_player();
 }
 

@@ -102,7 +102,8 @@ protected:
     bool ask_to_raise(Clock::time_point deadline) {
         const int client = connect_before(connect_path(), deadline);
         if (client < 0) return false;
-        const bool sent = write(client, "r", 1) == 1;
+        // A listener that let the client go at once makes it a failed send, not a SIGPIPE.
+        const bool sent = send(client, "r", 1, MSG_NOSIGNAL) == 1;
         close(client);
         return sent;
     }
@@ -258,42 +259,172 @@ bool leave_only_free_descriptors(int free) {
     return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
-// Run in a forked child, on its only thread: serves the socket with room for
-// kFreeDescriptors clients until a request is heard.
-constexpr int kFreeDescriptors = 3;
-[[noreturn]] void serve_at_the_limit(int listen_fd, int heard_fd) {
+// Whether a connection waits on the listening socket that the listener has
+// not taken yet (the test shares the socket with the child serving it).
+bool connection_waits(int listen_fd) {
+    pollfd p{listen_fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
+// The descriptors a process has free: its open-file limit less those it
+// holds below the limit (one above it, inherited, takes no room).
+long free_descriptors_of(pid_t pid) {
+    const std::string limits = real_window::read_proc_file("/proc/" + std::to_string(pid) + "/limits");
+    const size_t at = limits.find("Max open files");
+    if (at == std::string::npos) return -1;
+    const long limit = std::strtol(limits.c_str() + at + std::strlen("Max open files"), nullptr, 10);
+    long held = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (std::strtol(entry.path().filename().c_str(), nullptr, 10) < limit) ++held;
+    return error ? -1 : limit - held;
+}
+
+// Whether the process (of one thread) is asleep: waiting, not busy between two waits.
+bool waits_asleep(pid_t pid) {
+    const std::string stat = real_window::read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(") ");
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+// Descriptors the player's game needs at most at once, to start a game, load
+// and save: they stay free however few there are.
+constexpr long kGameNeeds = 4;
+
+struct FreeBeforeClients {
+    const char* name;
+    int free;             // descriptors free when the silent clients come
+    bool holds_a_client;  // whether a client can be held, to hear a second start
+};
+
+class ClientsLeaveDescriptors : public RaiseListenerSocket, public testing::WithParamInterface<FreeBeforeClients> {};
+
+// Run in a forked child, on its only thread: serves the socket with free
+// descriptors free, each client given an hour to speak (only the share of
+// descriptors the clients may take lets one go), until a request is heard.
+// Like a program started by another that kept descriptors open for it, the
+// child holds a few above its limit: they take none of the room below it.
+constexpr int kAboveTheLimit = 3;
+[[noreturn]] void serve_patiently_with_free(int listen_fd, int heard_fd, int free) {
+    for (int i = 0; i < kAboveTheLimit; ++i)
+        if (fcntl(heard_fd, F_DUPFD_CLOEXEC, 200) < 0) _exit(2);
+    if (!leave_only_free_descriptors(free)) _exit(2);
+    HeardInChild heard{heard_fd};
+    sdl::RaiseListenerBounds patient;
+    patient.request_wait = std::chrono::hours(1);
+    sdl::serve_raise_requests(listen_fd, heard.stop, [&heard] { heard(); }, patient);
+    _exit(0);
+}
+
+// More silent clients than the listener ever holds come to a copy with few
+// descriptors free: they leave it at least 8 free (or half of those free
+// before they came, where that is fewer) and always what the game needs, and
+// a second start that comes after them is still heard.
+TEST_P(ClientsLeaveDescriptors, SilentClientsLeaveTheGameItsDescriptors) {
+    const FreeBeforeClients& before = GetParam();
+    int heard[2];
+    ASSERT_EQ(pipe2(heard, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(heard[0]);
+        serve_patiently_with_free(listen_fd_, heard[1], before.free);
+    }
+    close(heard[1]);
+    ASSERT_TRUE(real_window::eventually([&] { return free_descriptors_of(child) == before.free; }, std::chrono::seconds(20)))
+        << "the child's limit was not lowered";
+    constexpr int kSilent = 24;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    std::vector<int> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        const int client = connect_before(connect_path(), deadline);
+        if (client >= 0) silent.push_back(client);
+    }
+    // Each one that came has been taken in (the held ones let go as new ones
+    // came), and the listener waits again: it holds what it keeps holding.
+    real_window::eventually([&] { return !connection_waits(listen_fd_) && waits_asleep(child); }, std::chrono::seconds(5));
+    const long free_after = free_descriptors_of(child);
+    EXPECT_EQ(silent.size(), static_cast<size_t>(kSilent)) << "the silent clients were not taken in";
+    EXPECT_GE(free_after, std::min<long>(8, (before.free + 1) / 2)) << "of " << before.free << " free";
+    EXPECT_GE(free_after, std::min<long>(before.free, kGameNeeds)) << "of " << before.free << " free";
+    if (before.holds_a_client) {
+        EXPECT_FALSE(let_go_before(silent.back(), Clock::now())) << "no client is held, none to hear a second start";
+        EXPECT_TRUE(ask_to_raise(Clock::now() + std::chrono::seconds(20)));
+        pollfd p{heard[0], POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 20000), 1) << "the second start was not heard";
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(heard[0]);
+    for (int fd : silent) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RaiseListener, ClientsLeaveDescriptors,
+    testing::Values(FreeBeforeClients{"AsThePlayerAtALimitOf24", 11, true}, FreeBeforeClients{"Plenty", 40, true},
+                    FreeBeforeClients{"OneBeyondTheGamesOwn", 5, true},
+                    FreeBeforeClients{"OnlyTheGamesOwn", 3, false}),
+    [](const testing::TestParamInfo<FreeBeforeClients>& info) { return std::string(info.param.name); });
+
+// Run in a forked child: serves the socket on a thread, with
+// kFreeDescriptors descriptors free, until a request is heard. Once told on
+// game_fd (after the listener has taken its first clients), the child's own
+// thread takes every descriptor still free, as a game's files may, and says so
+// on game_fd.
+constexpr int kFreeDescriptors = 10;
+[[noreturn]] void serve_at_the_limit(int listen_fd, int heard_fd, int game_fd) {
     if (!leave_only_free_descriptors(kFreeDescriptors)) _exit(2);
     HeardInChild heard{heard_fd};
-    sdl::serve_raise_requests(listen_fd, heard.stop, [&heard] { heard(); });
+    std::thread listener([&] { sdl::serve_raise_requests(listen_fd, heard.stop, [&heard] { heard(); }); });
+    char told = 0;
+    if (read(game_fd, &told, 1) != 1) _exit(4);
+    while (open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+    }
+    if (write(game_fd, "t", 1) != 1) _exit(4);
+    listener.join();
     _exit(0);
 }
 
 // The player at its descriptor limit, in a child process so that the test's
-// own limit stays: while clients wait that it has no descriptor for, its
-// listener waits instead of trying again and again (it uses a small part of
-// the time the clients wait), and a second start that comes after them is
-// brought forward once their seconds are up.
+// own limit stays: the listener holds a few clients, then the game's files
+// take every descriptor left. While clients wait that it has no descriptor
+// for, its listener waits instead of trying again and again (it uses a small
+// part of the time the clients wait), and a second start that comes after them
+// is brought forward once the held clients' seconds are up.
 TEST_F(RaiseListenerSocket, AtTheDescriptorLimitTheListenerWaitsAndStillHearsASecondStart) {
     int heard[2];
     ASSERT_EQ(pipe2(heard, O_CLOEXEC), 0);
+    int game[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, game), 0);
     const Clock::time_point started = Clock::now();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(heard[0]);
-        serve_at_the_limit(listen_fd_, heard[1]);
+        close(game[0]);
+        serve_at_the_limit(listen_fd_, heard[1], game[1]);
     }
     close(heard[1]);
-    // Twice as many silent clients as the child can hold: the rest wait in the
-    // socket's queue, and the second start behind them.
+    close(game[1]);
     const Clock::time_point deadline = started + std::chrono::seconds(30);
+    // Clients the listener holds, then as many that wait in the socket's queue
+    // once the game has taken the rest, and the second start behind them.
+    constexpr int kHeldFirst = 2;
     std::vector<int> silent;
-    for (int i = 0; i < 2 * kFreeDescriptors; ++i) {
+    for (int i = 0; i < kHeldFirst; ++i) {
         const int client = connect_before(connect_path(), deadline);
-        if (client < 0) break;
-        silent.push_back(client);
+        if (client >= 0) silent.push_back(client);
     }
-    EXPECT_EQ(silent.size(), static_cast<size_t>(2 * kFreeDescriptors)) << "the silent clients were not taken in";
+    EXPECT_TRUE(real_window::eventually([&] { return !connection_waits(listen_fd_); }, std::chrono::seconds(20)))
+        << "the first clients were not taken in";
+    char taken = 0;
+    EXPECT_TRUE(write(game[0], "g", 1) == 1 && read(game[0], &taken, 1) == 1) << "the child's game took no descriptors";
+    for (int i = 0; i < kHeldFirst; ++i) {
+        const int client = connect_before(connect_path(), deadline);
+        if (client >= 0) silent.push_back(client);
+    }
+    EXPECT_EQ(silent.size(), static_cast<size_t>(2 * kHeldFirst)) << "the silent clients were not taken in";
     EXPECT_TRUE(ask_to_raise(deadline)) << "the second start was not taken in by the deadline";
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd p{heard[0], POLLIN, 0};
@@ -305,10 +436,12 @@ TEST_F(RaiseListenerSocket, AtTheDescriptorLimitTheListenerWaitsAndStillHearsASe
     ASSERT_EQ(wait4(child, &status, 0, &used), child);
     const auto waited = Clock::now() - started;
     close(heard[0]);
+    close(game[0]);
     for (int fd : silent) close(fd);
     if (brought_forward) {
         ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0) << "2: the limit could not be lowered, 3: the request could not be told";
+        ASSERT_EQ(WEXITSTATUS(status), 0)
+            << "2: the limit could not be lowered, 3: the request could not be told, 4: the game was not told";
     }
     const auto cpu = std::chrono::seconds(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                      std::chrono::microseconds(used.ru_utime.tv_usec + used.ru_stime.tv_usec);

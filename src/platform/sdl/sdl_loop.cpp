@@ -1,8 +1,12 @@
 // The SDL window thread's loop: SDL's events translated into the window
 // procedure's messages, the core's queue and timers served between them.
+#include <functional>
+#include <utility>
+
 #include "common/window_core.h"
 #include "plat_thread.h"
 #include "plat_window.h"
+#include "sdl_raise_once.h"
 #include "sdl_state.h"
 
 namespace core {
@@ -140,15 +144,23 @@ int plat_run_message_loop() {
     return core::end_loop();
 }
 
+namespace {
+// Lives for the whole process, as the queue the raise waits in does.
+sdl::PendingRaise g_pending_raise;
+}  // namespace
+
 // Called from the single-instance listener: bring the window to the front.
+// One raise waiting does for every request that comes before it runs.
 namespace sdl {
 void raise_main_window() {
-    core::post_job([] {
-        SDL_Window* w = window();
-        if (w == nullptr) return;
-        SDL_RestoreWindow(w);
-        SDL_ShowWindow(w);
-        SDL_RaiseWindow(w);
-    });
+    post_raise_once(
+        g_pending_raise, [](std::function<void()> job) { core::post_job(std::move(job)); },
+        [] {
+            SDL_Window* w = window();
+            if (w == nullptr) return;
+            SDL_RestoreWindow(w);
+            SDL_ShowWindow(w);
+            SDL_RaiseWindow(w);
+        });
 }
 }  // namespace sdl

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <vector>
+
+#include "sdl_free_descriptors.h"
 
 namespace sdl {
 
@@ -49,12 +52,29 @@ bool out_of_descriptors(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+// How many clients may be held, given the descriptors that were free before
+// any was held (those free now and those the clients hold): half of what is
+// left of them once the game's own are kept, at least one (a second start
+// sends its request a moment after it connects), and never more than
+// bounds.most_held. None when nothing is left beyond the game's own; all of
+// bounds.most_held when it cannot be told.
+size_t clients_allowed(std::optional<long> free_now, size_t held, const RaiseListenerBounds& bounds) {
+    if (!free_now) return bounds.most_held;
+    const long before_clients = *free_now + static_cast<long>(held);
+    const long beyond_kept = before_clients - static_cast<long>(bounds.kept_for_the_game);
+    if (beyond_kept <= 0) return 0;
+    return std::min(bounds.most_held, std::max<size_t>(1, static_cast<size_t>(beyond_kept / 2)));
+}
+
 // Takes every connection that waits. One of another user is closed at once;
-// when bounds.most_held are held, the oldest is let go (its request answered
+// when as many are held as may be, the oldest is let go (its request answered
 // if it came), so a new client is always heard. False when a client waits
 // that no descriptor is left to take it with.
 bool take_new_clients(int listen_fd, std::deque<Client>& clients, const std::function<void()>& raise,
                       const RaiseListenerBounds& bounds) {
+    // Told once for all the clients that come at once: they are taken in a
+    // moment in which the game's own descriptors hardly change.
+    std::optional<size_t> allowed;
     for (;;) {
         const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -65,11 +85,17 @@ bool take_new_clients(int listen_fd, std::deque<Client>& clients, const std::fun
             close(fd);
             continue;
         }
-        if (clients.size() >= bounds.most_held && !clients.empty()) {
+        if (!allowed) allowed = clients_allowed(free_descriptors(), clients.size() + 1, bounds);
+        const Client client{fd, Clock::now() + bounds.request_wait};
+        if (*allowed == 0) {
+            answer(client, raise);
+            continue;
+        }
+        while (clients.size() >= *allowed) {
             answer(clients.front(), raise);
             clients.pop_front();
         }
-        clients.push_back({fd, Clock::now() + bounds.request_wait});
+        clients.push_back(client);
     }
 }
 
