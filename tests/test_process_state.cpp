@@ -1,15 +1,12 @@
-// The program's process-wide state: every writable variable of the game's
-// library is put back by a subsystem's reset or named as kept for the whole
-// process with its reason; the resets give a fresh process's values; and the
+// The program's process-wide state: every writable variable of the game's and
+// the platform's libraries, thread_local ones too, is put back by a reset or
+// named, with its file where its name is not the only one, as kept for the
+// whole process with its reason; the resets give a fresh process's values; and the
 // tests' listener fails a test that leaves the window's Close item greyed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "plat_window.h"
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
+#include "support/process_state_coverage.h"
 #include "support/run_process.h"
 #include "ui/ui_gallery.h"
 #include "ui/ui_music_room.h"
@@ -30,87 +28,22 @@
 
 namespace {
 
-struct LibraryVariable {
-    std::string object;  // the object file that defines it
-    std::string name;    // demangled, "(anonymous namespace)::" left out
-};
-
-std::string without_anonymous_namespaces(std::string name) {
-    const std::string anonymous = "(anonymous namespace)::";
-    for (size_t at; (at = name.find(anonymous)) != std::string::npos;) name.erase(at, anonymous.size());
-    return name;
-}
-
-bool writable_section(const std::string& section) {
-    const bool data = section.rfind(".data", 0) == 0 || section.rfind(".bss", 0) == 0 ||
-                      section.rfind(".tdata", 0) == 0 || section.rfind(".tbss", 0) == 0;
-    return data && section.rfind(".data.rel.ro", 0) != 0;
-}
-
-// One line of `objdump -t`: "address flags section<TAB>size name".
-void read_symbol_line(const std::string& line, const std::string& object, std::vector<LibraryVariable>& out) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab < 17) return;
-    const std::string flags = line.substr(17, 7);
-    if (flags.find('O') == std::string::npos) return;  // objects only
-    std::istringstream head(line.substr(24, tab - 24));
-    std::string section;
-    head >> section;
-    if (!writable_section(section)) return;
-    std::string rest = line.substr(tab + 1);
-    const size_t space = rest.find(' ');
-    if (space == std::string::npos) return;
-    std::string name = rest.substr(space + 1);
-    if (name.rfind(".hidden ", 0) == 0) name.erase(0, 8);
-    // The personality routine's reference, a static's guard (it goes with its
-    // static) and the address sanitizer's one-definition markers (one byte a
-    // global, never ours to set).
-    if (name.rfind("DW.ref.", 0) == 0 || name.rfind("guard variable for ", 0) == 0 ||
-        name.rfind("__odr_asan.", 0) == 0)
-        return;
-    out.push_back({object, without_anonymous_namespaces(name)});
-}
-
-// The writable variables the game's library defines, from its symbol table.
-std::vector<LibraryVariable> library_variables(std::string& error) {
-    std::vector<LibraryVariable> variables;
-    const std::string command = "objdump -t -C " + shell_quote(VT_GAME_LIBRARY) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        error = "objdump could not be started";
-        return variables;
-    }
-    std::string object;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        if (size_t at = line.find(":     file format"); at != std::string::npos) object = line.substr(0, at);
-        else read_symbol_line(line, object, variables);
-    }
-    if (pclose(pipe) != 0) error = "objdump failed on " + std::string(VT_GAME_LIBRARY);
-    return variables;
-}
-
 TEST(ProcessState, EveryWritableVariableIsResetOrKeptForTheProcessWithItsReason) {
-    std::set<std::string> covered;
-    for (const SubsystemState& subsystem : app_subsystem_states()) {
-        for (const char* name : subsystem.reset_names) covered.insert(name);
-        for (const ProcessStateEntry& kept : subsystem.process_names) {
-            EXPECT_TRUE(kept.why != nullptr && std::strlen(kept.why) > 0)
-                << kept.name << " (" << subsystem.subsystem << ") is kept for the process with no reason";
-            covered.insert(kept.name);
-        }
+    const std::vector<StateEntry> entries = state_entries();
+    for (const StateEntry& entry : entries) {
+        if (entry.kind != StateEntry::Kind::kept) continue;
+        EXPECT_FALSE(entry.why.empty()) << entry.name << " (" << entry.owner << ") is kept for the process with no reason";
     }
     std::string error;
-    const std::vector<LibraryVariable> variables = library_variables(error);
+    const std::vector<CoveredVariable> variables = library_coverage(entries, error);
     ASSERT_TRUE(error.empty()) << error;
-    // The library's own: the symbol table was read (a reading that finds nothing checks nothing).
-    ASSERT_GT(variables.size(), 100u);
-    for (const LibraryVariable& variable : variables)
-        EXPECT_TRUE(covered.count(variable.name) == 1)
-            << variable.name << " (" << variable.object << ") is put back by no subsystem's reset and named in "
-            << "no list of the process's state: a test would start from what an earlier one left in it";
+    // The libraries' own: the symbol tables were read (a reading that finds nothing checks nothing).
+    ASSERT_GT(variables.size(), 200u);
+    for (const CoveredVariable& c : variables)
+        EXPECT_TRUE(c.entry != nullptr)
+            << c.variable.name << (c.variable.thread_local_ ? " (thread_local, " : " (") << c.variable.file
+            << ") is put back by no reset and named in no list of the process's state"
+            << (c.problem.empty() ? "" : ": " + c.problem) << ": a test would start from what an earlier one left in it";
 }
 
 // One variable with a value no fresh process holds, and how it looks fresh.
