@@ -17,13 +17,19 @@
 #include "gfx/gfx_device.h"
 #include "gfx/gfx_sprites.h"
 #include "input/inp_keys.h"
+#include "audio/snd_fades.h"
+#include "input/inp_mouse.h"
+#include "plat_thread.h"
 #include "plat_window.h"
+#include "testing/plat_headless.h"
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
+#include "support/fresh_state_values.h"
 #include "support/process_state_coverage.h"
 #include "support/run_process.h"
 #include "ui/ui_gallery.h"
 #include "ui/ui_music_room.h"
+#include "ui/ui_system_menu.h"
 #include "ui/ui_title.h"
 
 namespace {
@@ -75,6 +81,70 @@ TEST(ProcessState, TheResetsGiveTheValuesAFreshProcessHolds) {
     for (const ResetCase& c : cases) c.dirty();
     app_reset_all_run_state();
     for (const ResetCase& c : cases) EXPECT_TRUE(c.is_fresh()) << c.variable << " was not put back";
+}
+
+bool names(const std::vector<std::string>& found, const std::string& variable) {
+    for (const std::string& line : found)
+        if (line.rfind(variable, 0) == 0) return true;
+    return false;
+}
+
+std::string lines(const std::vector<std::string>& found) {
+    std::string text;
+    for (const std::string& line : found) text += line + "\n";
+    return text;
+}
+
+// The values are found where the program keeps them: a global, a file's own,
+// a record's field past its first byte, this thread's thread_local, and the
+// platform's; the reset then gives each its fresh bytes back.
+TEST(ProcessState, TheFreshValuesNameEachVariableThatHoldsOtherBytes) {
+    FreshStateValues fresh;
+    std::string error;
+    fresh.take(error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(fresh.not_fresh().empty()) << lines(fresh.not_fresh());
+    g_wheel_up = 1;
+    g_sysmenu_focus_column = 3;
+    g_bgm_fade.elapsed = 9;
+    plat_random_seed(77);
+    const PlatLocalTime noon{2026, 12, 15, 12, 0, 0};
+    plat_set_fixed_local_time(&noon);
+    const std::vector<std::string> found = fresh.not_fresh();
+    EXPECT_TRUE(names(found, "g_wheel_up (inp_mouse.cpp, inp): its reset left 01 00")) << lines(found);
+    EXPECT_TRUE(names(found, "g_sysmenu_focus_column (ui_system_menu.cpp, ui): its reset left 03")) << lines(found);
+    EXPECT_TRUE(names(found, "g_bgm_fade (snd_fades.cpp, snd): its reset left 09 00 00 00 at byte 8")) << lines(found);
+    EXPECT_TRUE(names(found, "t_random_state (plat_thread_std.cpp, platform)")) << lines(found);
+    EXPECT_TRUE(names(found, "g_time_fixed (plat_thread_std.cpp, platform)")) << lines(found);
+    EXPECT_TRUE(names(found, "g_fixed_time (plat_thread_std.cpp, platform)")) << lines(found);
+    EXPECT_EQ(found.size(), 6u) << lines(found);
+    headless_configure(HeadlessConfig{});
+    app_reset_all_run_state();
+    EXPECT_TRUE(fresh.not_fresh().empty()) << lines(fresh.not_fresh());
+}
+
+// Run only as the child of the test below, before its second test: it leaves
+// the screens', the input's and the sound's state as a run would.
+TEST(DISABLED_ListenerChild, LeavesTheMenuTheWheelAndAFadeSet) {
+    g_sysmenu_focus_column = 3;
+    g_wheel_up = 1;
+    g_bgm_fade = SoundFade{2, 30, 12};
+    plat_random_seed(5);
+}
+TEST(DISABLED_ListenerChild, StartsAfterIt) {}
+
+// The listener compares after its resets: a test that follows one that set
+// the variables starts from a fresh process's values, or fails naming them.
+TEST(ProcessState, ATestAfterOneThatSetTheStateStartsFromFreshValues) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const ProcessResult run = run_process(
+        "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u GTEST_SHUFFLE -u GTEST_REPEAT " +
+            shell_quote(self) +
+            " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_repeat=1 "
+            "--gtest_filter=DISABLED_ListenerChild.LeavesTheMenuTheWheelAndAFadeSet:DISABLED_ListenerChild.StartsAfterIt",
+        true);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("[       OK ] DISABLED_ListenerChild.StartsAfterIt"), std::string::npos) << run.output;
 }
 
 // Run only as the child of the test below: it leaves Close greyed and nothing else.
