@@ -81,6 +81,15 @@ std::string base_name(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// A record of the file copied out: an archive's members are only two-byte
+// aligned, so the file's bytes are never read through a record's pointer.
+template <class Record>
+Record record_at(std::string_view image, size_t offset) {
+    Record record;
+    std::memcpy(&record, image.data() + offset, sizeof record);
+    return record;
+}
+
 // One ELF image (a program or an object): its variables, each local one with
 // the file named by the FILE symbol before it; an object's globals take its one file.
 bool read_elf(std::string_view image, std::vector<ElfVariable>& out, std::string& error) {
@@ -89,15 +98,16 @@ bool read_elf(std::string_view image, std::vector<ElfVariable>& out, std::string
         error = "not a 64-bit ELF file";
         return false;
     }
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
-    const size_t sections_end = header->e_shoff + size_t{header->e_shnum} * sizeof(Elf64_Shdr);
-    if (header->e_shentsize != sizeof(Elf64_Shdr) || sections_end > image.size() || header->e_shstrndx >= header->e_shnum) {
+    const auto header = record_at<Elf64_Ehdr>(image, 0);
+    const size_t sections_end = header.e_shoff + size_t{header.e_shnum} * sizeof(Elf64_Shdr);
+    if (header.e_shentsize != sizeof(Elf64_Shdr) || sections_end > image.size() || header.e_shstrndx >= header.e_shnum) {
         error = "its section table lies outside the file";
         return false;
     }
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), image.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
     auto within = [&](const Elf64_Shdr& s) { return s.sh_type == SHT_NOBITS || s.sh_offset + s.sh_size <= image.size(); };
-    const Elf64_Shdr& names = sections[header->e_shstrndx];
+    const Elf64_Shdr& names = sections[header.e_shstrndx];
     if (!within(names)) {
         error = "its section names lie outside the file";
         return false;
@@ -105,21 +115,19 @@ bool read_elf(std::string_view image, std::vector<ElfVariable>& out, std::string
     auto text_at = [&](const Elf64_Shdr& table, size_t offset) -> const char* {
         return offset < table.sh_size ? image.data() + table.sh_offset + offset : "";
     };
-    const bool object = header->e_type == ET_REL;
-    for (size_t i = 0; i < header->e_shnum; ++i) {
-        const Elf64_Shdr& table = sections[i];
-        if (table.sh_type != SHT_SYMTAB || table.sh_link >= header->e_shnum) continue;
+    const bool object = header.e_type == ET_REL;
+    for (const Elf64_Shdr& table : sections) {
+        if (table.sh_type != SHT_SYMTAB || table.sh_link >= sections.size()) continue;
         const Elf64_Shdr& strings = sections[table.sh_link];
         if (!within(table) || !within(strings) || table.sh_entsize != sizeof(Elf64_Sym)) {
             error = "its symbol table lies outside the file";
             return false;
         }
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.data() + table.sh_offset);
         const size_t count = table.sh_size / sizeof(Elf64_Sym);
         std::string file;
         std::string object_file;
         for (size_t k = 0; k < count; ++k) {
-            const Elf64_Sym& symbol = symbols[k];
+            const auto symbol = record_at<Elf64_Sym>(image, table.sh_offset + k * sizeof(Elf64_Sym));
             const int type = ELF64_ST_TYPE(symbol.st_info);
             if (type == STT_FILE) {
                 file = base_name(text_at(strings, symbol.st_name));
@@ -127,7 +135,7 @@ bool read_elf(std::string_view image, std::vector<ElfVariable>& out, std::string
                 continue;
             }
             if (type != STT_OBJECT && type != STT_TLS) continue;
-            if (symbol.st_shndx == SHN_UNDEF || symbol.st_shndx >= header->e_shnum) continue;
+            if (symbol.st_shndx == SHN_UNDEF || symbol.st_shndx >= sections.size()) continue;
             if (!writable_data(text_at(names, sections[symbol.st_shndx].sh_name))) continue;
             const char* mangled = text_at(strings, symbol.st_name);
             if (bookkeeping(mangled)) continue;
@@ -144,8 +152,8 @@ bool read_archive(std::string_view archive, std::vector<ElfVariable>& out, std::
     constexpr size_t kMemberHeader = sizeof(ar_hdr);
     size_t at = SARMAG;
     while (at + kMemberHeader <= archive.size()) {
-        const auto* header = reinterpret_cast<const ar_hdr*>(archive.data() + at);
-        const size_t size = std::strtoull(std::string(header->ar_size, sizeof header->ar_size).c_str(), nullptr, 10);
+        const auto header = record_at<ar_hdr>(archive, at);
+        const size_t size = std::strtoull(std::string(header.ar_size, sizeof header.ar_size).c_str(), nullptr, 10);
         const size_t start = at + kMemberHeader;
         if (start + size > archive.size()) {
             error = "a member runs past the archive's end";

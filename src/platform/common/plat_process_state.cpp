@@ -10,6 +10,8 @@ constexpr const char* kLock = "a lock: it holds nothing between its uses";
 constexpr PlatStateEntry kProcessNames[] = {
     {"font_probe_characters()::chars", "made on first use from a fixed text, never changed"},
     {"core::keep_iconv_converters_loaded()::once", "the text converters are opened once for the process"},
+    {"core::keep_iconv_converters_loaded()::held",
+     "the converters opened once, held so that their modules stay loaded for the process"},
     {"g_close_enabled", "the window's Close item: a run that greys it gives it back when it ends"},
     {"g_temp_sequence", "only makes the names of temporary files unique: any value serves"},
     {"g_folder_mutex", kLock},
