@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat_set_game_folder(plat_resolve_path(options.content_dir));
+    headless_configure(config);  // puts the local time back to a fresh process's: the run's clock comes after
     plat_set_clock_local_time(kRunStartTime);
-    headless_configure(config);
     headless_set_frame_dumps(options.frame_dumps);
 
     int result = app_run() != 0 ? 1 : 0;

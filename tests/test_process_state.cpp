@@ -1,15 +1,12 @@
-// The program's process-wide state: every writable variable of the game's
-// library is put back by a subsystem's reset or named as kept for the whole
-// process with its reason; the resets give a fresh process's values; and the
+// The program's process-wide state: every writable variable of the game's and
+// the platform's libraries, thread_local ones too, is put back by a reset or
+// named, with its file where its name is not the only one, as kept for the
+// whole process with its reason; the resets give a fresh process's values; and the
 // tests' listener fails a test that leaves the window's Close item greyed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,97 +17,39 @@
 #include "gfx/gfx_device.h"
 #include "gfx/gfx_sprites.h"
 #include "input/inp_keys.h"
+#include "audio/snd_fades.h"
+#include "input/inp_mouse.h"
+#include "plat_thread.h"
 #include "plat_window.h"
+#include "testing/plat_headless.h"
 #include "script/vm_game_state.h"
 #include "script/vm_interp.h"
+#include "support/fresh_state_values.h"
+#include "support/process_state_coverage.h"
 #include "support/run_process.h"
 #include "ui/ui_gallery.h"
 #include "ui/ui_music_room.h"
+#include "ui/ui_system_menu.h"
 #include "ui/ui_title.h"
 
 namespace {
 
-struct LibraryVariable {
-    std::string object;  // the object file that defines it
-    std::string name;    // demangled, "(anonymous namespace)::" left out
-};
-
-std::string without_anonymous_namespaces(std::string name) {
-    const std::string anonymous = "(anonymous namespace)::";
-    for (size_t at; (at = name.find(anonymous)) != std::string::npos;) name.erase(at, anonymous.size());
-    return name;
-}
-
-bool writable_section(const std::string& section) {
-    const bool data = section.rfind(".data", 0) == 0 || section.rfind(".bss", 0) == 0 ||
-                      section.rfind(".tdata", 0) == 0 || section.rfind(".tbss", 0) == 0;
-    return data && section.rfind(".data.rel.ro", 0) != 0;
-}
-
-// One line of `objdump -t`: "address flags section<TAB>size name".
-void read_symbol_line(const std::string& line, const std::string& object, std::vector<LibraryVariable>& out) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab < 17) return;
-    const std::string flags = line.substr(17, 7);
-    if (flags.find('O') == std::string::npos) return;  // objects only
-    std::istringstream head(line.substr(24, tab - 24));
-    std::string section;
-    head >> section;
-    if (!writable_section(section)) return;
-    std::string rest = line.substr(tab + 1);
-    const size_t space = rest.find(' ');
-    if (space == std::string::npos) return;
-    std::string name = rest.substr(space + 1);
-    if (name.rfind(".hidden ", 0) == 0) name.erase(0, 8);
-    // The personality routine's reference, a static's guard (it goes with its
-    // static) and the address sanitizer's one-definition markers (one byte a
-    // global, never ours to set).
-    if (name.rfind("DW.ref.", 0) == 0 || name.rfind("guard variable for ", 0) == 0 ||
-        name.rfind("__odr_asan.", 0) == 0)
-        return;
-    out.push_back({object, without_anonymous_namespaces(name)});
-}
-
-// The writable variables the game's library defines, from its symbol table.
-std::vector<LibraryVariable> library_variables(std::string& error) {
-    std::vector<LibraryVariable> variables;
-    const std::string command = "objdump -t -C " + shell_quote(VT_GAME_LIBRARY) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        error = "objdump could not be started";
-        return variables;
-    }
-    std::string object;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        if (size_t at = line.find(":     file format"); at != std::string::npos) object = line.substr(0, at);
-        else read_symbol_line(line, object, variables);
-    }
-    if (pclose(pipe) != 0) error = "objdump failed on " + std::string(VT_GAME_LIBRARY);
-    return variables;
-}
-
 TEST(ProcessState, EveryWritableVariableIsResetOrKeptForTheProcessWithItsReason) {
-    std::set<std::string> covered;
-    for (const SubsystemState& subsystem : app_subsystem_states()) {
-        for (const char* name : subsystem.reset_names) covered.insert(name);
-        for (const ProcessStateEntry& kept : subsystem.process_names) {
-            EXPECT_TRUE(kept.why != nullptr && std::strlen(kept.why) > 0)
-                << kept.name << " (" << subsystem.subsystem << ") is kept for the process with no reason";
-            covered.insert(kept.name);
-        }
+    const std::vector<StateEntry> entries = state_entries();
+    for (const StateEntry& entry : entries) {
+        if (entry.kind != StateEntry::Kind::kept) continue;
+        EXPECT_FALSE(entry.why.empty()) << entry.name << " (" << entry.owner << ") is kept for the process with no reason";
     }
     std::string error;
-    const std::vector<LibraryVariable> variables = library_variables(error);
+    const std::vector<CoveredVariable> variables = library_coverage(entries, error);
     ASSERT_TRUE(error.empty()) << error;
-    // The library's own: the symbol table was read (a reading that finds nothing checks nothing).
-    ASSERT_GT(variables.size(), 100u);
-    for (const LibraryVariable& variable : variables)
-        EXPECT_TRUE(covered.count(variable.name) == 1)
-            << variable.name << " (" << variable.object << ") is put back by no subsystem's reset and named in "
-            << "no list of the process's state: a test would start from what an earlier one left in it";
+    // The libraries' own: the symbol tables were read (a reading that finds nothing checks nothing).
+    ASSERT_GT(variables.size(), 200u);
+    for (const CoveredVariable& c : variables)
+        EXPECT_TRUE(c.entry != nullptr)
+            << c.variable.name << (c.variable.thread_local_ ? " (thread_local, " : " (") << c.variable.file
+            << ") is put back by no reset and named in no list of the process's state"
+            << (c.problem.empty() ? "" : ": " + c.problem) << ": a test would start from what an earlier one left in it";
 }
 
 // One variable with a value no fresh process holds, and how it looks fresh.
@@ -142,6 +81,70 @@ TEST(ProcessState, TheResetsGiveTheValuesAFreshProcessHolds) {
     for (const ResetCase& c : cases) c.dirty();
     app_reset_all_run_state();
     for (const ResetCase& c : cases) EXPECT_TRUE(c.is_fresh()) << c.variable << " was not put back";
+}
+
+bool names(const std::vector<std::string>& found, const std::string& variable) {
+    for (const std::string& line : found)
+        if (line.rfind(variable, 0) == 0) return true;
+    return false;
+}
+
+std::string lines(const std::vector<std::string>& found) {
+    std::string text;
+    for (const std::string& line : found) text += line + "\n";
+    return text;
+}
+
+// The values are found where the program keeps them: a global, a file's own,
+// a record's field past its first byte, this thread's thread_local, and the
+// platform's; the reset then gives each its fresh bytes back.
+TEST(ProcessState, TheFreshValuesNameEachVariableThatHoldsOtherBytes) {
+    FreshStateValues fresh;
+    std::string error;
+    fresh.take(error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(fresh.not_fresh().empty()) << lines(fresh.not_fresh());
+    g_wheel_up = 1;
+    g_sysmenu_focus_column = 3;
+    g_bgm_fade.elapsed = 9;
+    plat_random_seed(77);
+    const PlatLocalTime noon{2026, 12, 15, 12, 0, 0};
+    plat_set_fixed_local_time(&noon);
+    const std::vector<std::string> found = fresh.not_fresh();
+    EXPECT_TRUE(names(found, "g_wheel_up (inp_mouse.cpp, inp): its reset left 01 00")) << lines(found);
+    EXPECT_TRUE(names(found, "g_sysmenu_focus_column (ui_system_menu.cpp, ui): its reset left 03")) << lines(found);
+    EXPECT_TRUE(names(found, "g_bgm_fade (snd_fades.cpp, snd): its reset left 09 00 00 00 at byte 8")) << lines(found);
+    EXPECT_TRUE(names(found, "t_random_state (plat_thread_std.cpp, platform)")) << lines(found);
+    EXPECT_TRUE(names(found, "g_time_fixed (plat_thread_std.cpp, platform)")) << lines(found);
+    EXPECT_TRUE(names(found, "g_fixed_time (plat_thread_std.cpp, platform)")) << lines(found);
+    EXPECT_EQ(found.size(), 6u) << lines(found);
+    headless_configure(HeadlessConfig{});
+    app_reset_all_run_state();
+    EXPECT_TRUE(fresh.not_fresh().empty()) << lines(fresh.not_fresh());
+}
+
+// Run only as the child of the test below, before its second test: it leaves
+// the screens', the input's and the sound's state as a run would.
+TEST(DISABLED_ListenerChild, LeavesTheMenuTheWheelAndAFadeSet) {
+    g_sysmenu_focus_column = 3;
+    g_wheel_up = 1;
+    g_bgm_fade = SoundFade{2, 30, 12};
+    plat_random_seed(5);
+}
+TEST(DISABLED_ListenerChild, StartsAfterIt) {}
+
+// The listener compares after its resets: a test that follows one that set
+// the variables starts from a fresh process's values, or fails naming them.
+TEST(ProcessState, ATestAfterOneThatSetTheStateStartsFromFreshValues) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const ProcessResult run = run_process(
+        "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u GTEST_SHUFFLE -u GTEST_REPEAT " +
+            shell_quote(self) +
+            " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_repeat=1 "
+            "--gtest_filter=DISABLED_ListenerChild.LeavesTheMenuTheWheelAndAFadeSet:DISABLED_ListenerChild.StartsAfterIt",
+        true);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("[       OK ] DISABLED_ListenerChild.StartsAfterIt"), std::string::npos) << run.output;
 }
 
 // Run only as the child of the test below: it leaves Close greyed and nothing else.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <span>
+#include <type_traits>
 
 // A variable kept for the whole process, and why it is never put back.
 struct ProcessStateEntry {
@@ -12,14 +14,24 @@ struct ProcessStateEntry {
     const char* why;
 };
 
+// A variable put back whose bytes hold addresses of the heap (a container
+// keeps its storage when emptied): its reset is seen in what it holds.
+struct ResetContentsEntry {
+    const char* name;
+    bool (*is_fresh)();
+};
+
 // One subsystem's process-wide state: its reset, the variables that reset puts
 // back (named as the symbol table gives them, "(anonymous namespace)::" left
-// out) and the ones it keeps for the whole process.
+// out; a name that more than one file defines is written "file.cpp/name") and
+// the ones it keeps for the whole process. The variables put back hold a fresh
+// process's bytes after the reset; those that own heap memory hold its contents.
 struct SubsystemState {
     const char* subsystem;
     void (*reset)();
     std::span<const char* const> reset_names;
     std::span<const ProcessStateEntry> process_names;
+    std::span<const ResetContentsEntry> reset_contents = {};
 };
 
 // Every subsystem's state, in the order app_reset_all_run_state resets them.
@@ -32,10 +44,17 @@ std::span<const SubsystemState> app_subsystem_states();
 void app_reset_all_run_state();
 
 // A variable back to the value a fresh process gives it: its type's value
-// (zero for plain data, the member initialisers for records).
+// (zero for plain data, the member initialisers for records). Plain data gets
+// a fresh copy's every byte, padding too: static storage starts as zeros
+// wherever no initialiser writes, and an assignment may leave padding as it was.
 template <class T>
 void reset_to_first_start(T& value) {
-    value = T{};
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        static const T fresh{};
+        std::memcpy(&value, &fresh, sizeof(T));
+    } else {
+        value = T{};
+    }
 }
 template <class T>
 void reset_to_first_start(std::atomic<T>& value) {

@@ -158,6 +158,15 @@ const PacIndexEntry* arc_index_table(int table_index) {
 
 const u8* arc_speaker_table() { return tables().speakers; }
 
+bool arc_content_tables_are_empty() {
+    std::lock_guard<std::mutex> hold(g_tables_mutex);
+    for (const auto& rows : g_tables.rows)
+        if (!rows.empty()) return false;
+    for (u8 byte : g_tables.speakers)
+        if (byte != 0) return false;
+    return true;
+}
+
 void arc_reset_content_table() {
     std::lock_guard<std::mutex> hold(g_tables_mutex);
     for (auto& rows : g_tables.rows) rows.clear();

@@ -43,3 +43,5 @@ const u8* arc_speaker_table();
 // Forgets the loaded tables so the next use reads the file again (start-up and
 // tests; no other thread may be using the loader meanwhile).
 void arc_reset_content_table();
+// No table loaded and no speaker named: as a fresh process holds them.
+bool arc_content_tables_are_empty();

@@ -4,7 +4,8 @@
 #include "content/arc_content_table.h"
 
 namespace {
-constexpr const char* kResetNames[] = {"g_tables", "g_tables_loaded"};
+constexpr const char* kResetNames[] = {"g_tables_loaded"};
+constexpr ResetContentsEntry kResetContents[] = {{"g_tables", arc_content_tables_are_empty}};
 constexpr ProcessStateEntry kProcessNames[] = {
     {"g_tables_mutex", "a lock: it holds nothing between its uses"},
 };
@@ -12,4 +13,4 @@ constexpr ProcessStateEntry kProcessNames[] = {
 
 void arc_reset_run_state() { arc_reset_content_table(); }
 
-SubsystemState arc_run_state() { return {"arc", arc_reset_run_state, kResetNames, kProcessNames}; }
+SubsystemState arc_run_state() { return {"arc", arc_reset_run_state, kResetNames, kProcessNames, kResetContents}; }

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -240,23 +242,56 @@ TEST_F(Particles, RestoreStartsTheRecordedEffect) {
     }
 }
 
+// The process's time zone for a while, the one before it put back at the end.
+class TimeZoneFor {
+public:
+    explicit TimeZoneFor(const char* zone) {
+        if (const char* before = std::getenv("TZ")) before_ = before;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneFor() {
+        if (before_) setenv("TZ", before_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    TimeZoneFor(const TimeZoneFor&) = delete;
+    TimeZoneFor& operator=(const TimeZoneFor&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// Seconds east of UTC the local time is now.
+long local_offset_seconds() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return parts.tm_gmtoff;
+}
+
 // The effects seed from the clock's seconds since 1970, a count that is the
 // same in every time zone: a machine set to Tokyo lays the rain out as one set
 // to UTC does in the same second. Each loop of A reseeds with the same value,
-// so the front layer's x positions are the first values of that seed.
+// so the front layer's x positions are the first values of that seed. The
+// zones are written out (name, offset west of UTC), so no zone file is needed
+// and Tokyo's is nine hours off UTC on every machine.
 TEST_F(Particles, TheSeedIsTheSameInEveryTimeZone) {
-    const char* zone_before = std::getenv("TZ");
-    const std::string saved_zone = zone_before != nullptr ? zone_before : "";
     auto x_positions = [](u32 seed) {
         plat_random_seed(seed);
         std::vector<int> xs;
         for (int i = 0; i < kFallParticleCount; ++i) xs.push_back(plat_random15() % 640);
         return xs;
     };
-    for (const char* zone : {"UTC", "Asia/Tokyo"}) {
-        SCOPED_TRACE(zone);
-        setenv("TZ", zone, 1);
-        tzset();
+    struct Zone {
+        const char* tz;
+        long offset_seconds;  // east of UTC
+    };
+    for (const Zone& zone : {Zone{"UTC0", 0}, Zone{"JST-9", 9 * 3600}}) {
+        SCOPED_TRACE(zone.tz);
+        const TimeZoneFor in_zone(zone.tz);
+        // A zone read as another would make any seed pass.
+        ASSERT_EQ(local_offset_seconds(), zone.offset_seconds);
         const u32 before = static_cast<u32>(std::time(nullptr));
         gfx_start_particles_a(kParticlesSpread);
         const u32 after = static_cast<u32>(std::time(nullptr));
@@ -266,9 +301,6 @@ TEST_F(Particles, TheSeedIsTheSameInEveryTimeZone) {
         EXPECT_TRUE(xs == x_positions(before) || xs == x_positions(after));
         gfx_stop_all_particles();
     }
-    if (zone_before != nullptr) setenv("TZ", saved_zone.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
 }
 
 // A drawn frame of each effect: every particle that no other one overlaps shows

@@ -4,7 +4,8 @@
 // window's Close item greyed, a window timer set or an end signal taken fails,
 // naming what it left. Before every test, the backend's state and every
 // subsystem's state are put back, so that each test starts as a fresh process
-// would.
+// would; a variable the tables name as put back that then holds other bytes
+// than it held before the first test fails the test, named.
 // A watchdog bounds every test: a run past its frame limit with Close greyed
 // (the limit can then never end it) fails after a while with a message, and a
 // test that still does not end stops the process with its name printed.
@@ -27,6 +28,7 @@
 #include "app/app_main.h"
 #include "app/app_run_state.h"
 #include "plat_thread.h"
+#include "support/fresh_state_values.h"
 #include "plat_window.h"
 #include "testing/plat_headless.h"
 #include "testing/plat_headless_leftovers.h"
@@ -164,8 +166,11 @@ public:
         // subsystem's state as a fresh process holds it.
         // (Not under a thread an earlier test left running: that test has failed.)
         if (plat_threads_running() == 0) {
+            if (!fresh_.taken()) take_fresh_values();
             headless_configure(HeadlessConfig{});
             app_reset_all_run_state();
+            for (const std::string& variable : fresh_.not_fresh())
+                ADD_FAILURE() << variable << ": this test starts from what an earlier one left in it";
         }
         threads_at_start_ = plat_threads_running();
         watchdog().arm(std::string(test.test_suite_name()) + "." + test.name());
@@ -184,6 +189,13 @@ public:
     }
 
 private:
+    // Before anything of the suite's runs: the values are a fresh process's.
+    void take_fresh_values() {
+        std::string error;
+        fresh_.take(error);
+        if (!error.empty()) ADD_FAILURE() << "the fresh values of the program's state could not be kept: " << error;
+    }
+
     // The program's threads the test started end within a bound; a game
     // thread still running is asked to end as a confirmed quit ends it.
     bool threads_end() {
@@ -204,6 +216,7 @@ private:
         return w;
     }
     int threads_at_start_ = 0;
+    FreshStateValues fresh_;
 };
 
 [[maybe_unused]] const bool g_registered = [] {

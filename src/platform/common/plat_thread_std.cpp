@@ -167,10 +167,22 @@ s64 plat_clock_seconds() {
 
 namespace {
 // Linear congruential generator with the classic 15-bit output; one state per thread.
-thread_local u32 t_random_state = 1;
+constexpr u32 kFirstRandomState = 1;
+thread_local u32 t_random_state = kFirstRandomState;
 }  // namespace
 
 void plat_random_seed(u32 seed) { t_random_state = seed; }
+
+void plat_reset_thread_state() {
+    {
+        std::lock_guard<std::mutex> hold(g_time_mutex);
+        g_time_fixed = false;
+        g_fixed_time = PlatLocalTime{};
+        g_time_from_clock = false;
+        g_clock_start = 0;
+    }
+    t_random_state = kFirstRandomState;
+}
 
 int plat_random15() {
     t_random_state = t_random_state * 214013u + 2531011u;

@@ -5,6 +5,7 @@
 
 #include "headless_state.h"
 #include "testing/plat_headless_leftovers.h"
+#include "testing/plat_thread_testing.h"
 #include "plat_window.h"
 
 namespace headless {
@@ -70,6 +71,7 @@ void headless_configure(const HeadlessConfig& config) {
     }
     headless::reset_window();
     headless::sound_reset();
+    plat_reset_thread_state();
 }
 
 u32 headless_frame_count() { return state().frames.load(); }

@@ -62,7 +62,8 @@ HeadlessWindowInfo headless_window_info();
 // The last frame handed to plat_present_frame (640x480 ARGB; all black before the first).
 std::vector<u32> headless_last_frame();
 
-// Resets the backend (clock, journal, message log) for a new run.
+// Resets the backend (clock, journal, message log, the local time and the
+// calling thread's random state, see plat_reset_thread_state) for a new run.
 void headless_configure(const HeadlessConfig& config);
 // Frame steps seen so far (counted at each keyboard poll).
 u32 headless_frame_count();

@@ -4,3 +4,7 @@
 
 // Threads started by plat_thread_start whose body has not returned yet.
 int plat_threads_running();
+
+// The local time as a fresh process reads it (neither fixed nor from the
+// clock), and the calling thread's random state as a new thread's.
+void plat_reset_thread_state();
