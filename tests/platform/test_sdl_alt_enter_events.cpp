@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct EventsCase {
     bool sdl_alt;  // Alt in SDL's own state at the Enter key-down
     bool toggles;
 };
+
+// A failed case is named by its name.
+void PrintTo(const EventsCase& c, std::ostream* out) { *out << c.name; }
 
 // Whether the Enter key-down at the end of events is the display toggle.
 bool enter_toggles(const EventsCase& c) {
