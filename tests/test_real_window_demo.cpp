@@ -567,9 +567,7 @@ TEST_F(RealWindowStoryWait, EnterRepeatAfterAltLetGoTogglesNothingBehindTheQueue
     ASSERT_EQ(std::system((x_tools(display_) + "xwininfo -id " + window_.id + " >/dev/null 2>&1").c_str()), 0);
 
     ASSERT_EQ(kill(player, SIGCONT), 0);
-    EXPECT_GE(wait_for_frame({frames_[3]}, "the system menu in the centred window after the keys",
-                             std::chrono::seconds(30)),
-              0)
+    EXPECT_GE(wait_for_frame({frames_[3]}, "the system menu in the centred window after the keys"), 0)
         << presses << " presses with Alt, " << repeats << " Enter repeats without it; the window now: "
         << geometry_text();
     EXPECT_TRUE(window_settles(640, 480, 192, 144)) << "windowed, as the " << presses << " presses with Alt say";
