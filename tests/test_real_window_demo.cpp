@@ -14,10 +14,12 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -530,6 +532,54 @@ TEST_F(RealWindowStoryWait, AltEnterOnlyTogglesTheDisplay) {
         ASSERT_TRUE(window_settles(640, 480, 192, 144)) << "windowed again after the held key";
     }
     ASSERT_NO_FATAL_FAILURE(expect_line_stays("the first line after the key was held"));
+    end_player();
+}
+
+// The player behind its queue: stopped while the keys wait for it, it reads
+// them all at once when it goes on, so SDL's own modifier state has taken in
+// the last of them before the first is handled. Alt+Enter held, Alt let go
+// and Enter repeating on by itself (the server's autorepeat, its presses
+// without Alt), then the next Alt+Enter with Alt still held: the presses with
+// Alt are two, so the window is windowed again and the repeats toggle nothing.
+// The system menu, opened by a click queued after the keys, shows in the
+// centred window once every key before it has been handled.
+TEST_F(RealWindowStoryWait, EnterRepeatAfterAltLetGoTogglesNothingBehindTheQueue) {
+    ASSERT_NO_FATAL_FAILURE(listen_to_keys());
+    const pid_t player = players_.back();
+    ASSERT_EQ(kill(player, SIGSTOP), 0);
+    // Whatever ends the test, the player is not left stopped for the end that follows.
+    struct GoOnAtEnd {
+        pid_t pid;
+        ~GoOnAtEnd() { kill(pid, SIGCONT); }
+    } go_on{player};
+    int status = 0;
+    ASSERT_EQ(waitpid(player, &status, WUNTRACED), player);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    // A repeat of Enter heard without Alt also says that the keys before it have reached the window.
+    ASSERT_NO_FATAL_FAILURE(xdotool("keydown alt+Return keyup Alt_L"));
+    ASSERT_TRUE(eventually([&] { return heard().lone_enter_presses > 0; }, std::chrono::seconds(30)))
+        << "the server repeats the Enter held on without Alt";
+    int presses = send_keys("keyup Return keydown Alt_L key Return");
+    // An Enter repeating while Alt was still down (a slow sender) is a press
+    // with Alt of its own: one more keeps the count even.
+    while (!HasFailure() && presses % 2 == 1) presses = send_keys("key Return");
+    ASSERT_FALSE(HasFailure());
+    const int repeats = heard().lone_enter_presses;
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousedown 3 mouseup 3"));
+    // A round trip on a connection of its own: the server has taken the click
+    // and given its events to the player's connection before it answers.
+    ASSERT_EQ(std::system((x_tools(display_) + "xwininfo -id " + window_.id + " >/dev/null 2>&1").c_str()), 0);
+
+    ASSERT_EQ(kill(player, SIGCONT), 0);
+    EXPECT_GE(wait_for_frame({frames_[3]}, "the system menu in the centred window after the keys"), 0)
+        << presses << " presses with Alt, " << repeats << " Enter repeats without it; the window now: "
+        << geometry_text();
+    EXPECT_TRUE(window_settles(640, 480, 192, 144)) << "windowed, as the " << presses << " presses with Alt say";
+    ASSERT_NO_FATAL_FAILURE(xdotool("keyup Alt_L"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousedown 3 sleep 0.25 mouseup 3"));
+    ASSERT_NO_FATAL_FAILURE(expect_first_line("the first line, the system menu closed again"));
     end_player();
 }
 

@@ -11,6 +11,7 @@ namespace real_window {
 
 struct HeardKeys {
     int alt_enter_presses = 0;  // Enter pressed (or repeating) with Alt down
+    int lone_enter_presses = 0;  // Enter pressed (or repeating) with Alt up
     int marker_releases = 0;    // releases of the marker key (Super_L)
 };
 
@@ -29,7 +30,7 @@ inline HeardKeys heard_keys(const std::string& xev_output) {
         const unsigned long state = std::stoul((*it)[2], nullptr, 16);
         const std::string key = (*it)[3];
         constexpr unsigned long kAltMask = 0x8;  // Mod1, where the X keymap puts Alt
-        if (press && key == "Return" && (state & kAltMask) != 0) ++heard.alt_enter_presses;
+        if (press && key == "Return") ++((state & kAltMask) != 0 ? heard.alt_enter_presses : heard.lone_enter_presses);
         if (!press && key == kMarkerKey) ++heard.marker_releases;
     }
     return heard;

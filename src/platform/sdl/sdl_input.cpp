@@ -7,6 +7,7 @@
 
 #include "sdl_alt_enter.h"
 #include "sdl_key_repeat.h"
+#include "sdl_press_report.h"
 #include "sdl_state.h"
 
 namespace sdl {
@@ -54,31 +55,18 @@ bool is_key_repeat(const SDL_KeyboardEvent& e) {
 }
 
 // Whether Alt was down, as the window system knew it, at the key press that
-// the next key-down reports. Unknown for a press SDL brings down itself (its
-// key state set in line with the keyboard when the window gets it back, with
-// no event of the window system's own) and where the window system does not say.
-std::optional<bool> g_alt_at_press;
-// The events taken so far, and the number of the one that gave the report:
-// the report is the next event's own only. Keys SDL brings down itself come
-// later, after other events of the window system's.
-u64 g_events_taken = 0;
-u64 g_alt_report_event = 0;
+// the key-down being taken was made of (window thread only).
+PressReports g_press_reports;
 
-// The report of the window system for the key-down being handled, if it is its own.
-std::optional<bool> alt_at_this_press() {
-    return g_events_taken == g_alt_report_event + 1 ? g_alt_at_press : std::nullopt;
-}
-
-// Every event of the window system's own comes just before what SDL makes of it.
-void note_window_system_event(const SDL_SysWMmsg& msg) {
-    g_alt_at_press.reset();
-    g_alt_report_event = g_events_taken;
+void note_window_system_message(const SDL_SysWMmsg& msg) {
+    std::optional<bool> alt_at_press;
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress)
-        g_alt_at_press = (msg.msg.x11.event.xkey.state & Mod1Mask) != 0;
+        alt_at_press = (msg.msg.x11.event.xkey.state & Mod1Mask) != 0;
 #else
     (void)msg;
 #endif
+    note_window_system_event(g_press_reports, alt_at_press);
 }
 
 s32 scale_axis(Sint16 v) {
@@ -122,7 +110,7 @@ void refresh_pad() {
 bool is_alt_enter_down(const SDL_Event& e) {
     if (e.type != SDL_KEYDOWN || !is_enter(e.key.keysym.scancode)) return false;
     EnterPress press;
-    press.alt_at_press = alt_at_this_press();
+    press.alt_at_press = alt_at_this_press(g_press_reports);
     press.sdl_alt = ((e.key.keysym.mod | SDL_GetModState()) & KMOD_ALT) != 0;
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
@@ -134,11 +122,11 @@ bool is_alt_enter_down(const SDL_Event& e) {
 }
 
 void input_handle_event(const SDL_Event& e) {
-    ++g_events_taken;
+    count_event_taken(g_press_reports);
     auto& s = input();
     switch (e.type) {
         case SDL_SYSWMEVENT:
-            if (e.syswm.msg != nullptr) note_window_system_event(*e.syswm.msg);
+            if (e.syswm.msg != nullptr) note_window_system_message(*e.syswm.msg);
             return;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
