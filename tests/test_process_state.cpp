@@ -147,6 +147,29 @@ TEST(ProcessState, ATestAfterOneThatSetTheStateStartsFromFreshValues) {
     EXPECT_NE(run.output.find("[       OK ] DISABLED_ListenerChild.StartsAfterIt"), std::string::npos) << run.output;
 }
 
+// Run only as the child of the test below: its suite's set-up, which runs before
+// its first test, leaves the wheel set, as a suite that builds something once
+// for its tests leaves what it built.
+class DISABLED_SuiteSetUpChild : public testing::Test {
+protected:
+    static void SetUpTestSuite() { g_wheel_up = 1; }
+};
+TEST_F(DISABLED_SuiteSetUpChild, IsTheFirstTestRun) {}
+
+// The fresh values are a fresh process's also when the first test run belongs
+// to a suite with a set-up of its own (as one test run alone by ctest does).
+TEST(ProcessState, TheFreshValuesAreTakenBeforeTheFirstSuitesSetUp) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const ProcessResult run = run_process(
+        "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u GTEST_SHUFFLE -u GTEST_REPEAT " +
+            shell_quote(self) +
+            " --gtest_also_run_disabled_tests --gtest_filter=DISABLED_SuiteSetUpChild.IsTheFirstTestRun",
+        true);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("[       OK ] DISABLED_SuiteSetUpChild.IsTheFirstTestRun"), std::string::npos)
+        << run.output;
+}
+
 // Run only as the child of the test below: it leaves Close greyed and nothing else.
 TEST(DISABLED_ListenerChild, LeavesCloseGreyed) { plat_window_enable_close(false); }
 

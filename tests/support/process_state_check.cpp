@@ -159,6 +159,11 @@ private:
 
 class ProcessStateCheck : public testing::EmptyTestEventListener {
 public:
+    // Before the environments and the first suite's own set-up: a suite that
+    // builds something once for its tests (the glyph cache's font) would
+    // otherwise give its values as a fresh process's.
+    void OnTestProgramStart(const testing::UnitTest&) override { take_fresh_values(); }
+
     void OnTestStart(const testing::TestInfo& test) override {
         // Every test starts from a first start's state, whatever ran before it:
         // the backend as a new process finds it (no timers, no queued messages,
@@ -166,7 +171,7 @@ public:
         // subsystem's state as a fresh process holds it.
         // (Not under a thread an earlier test left running: that test has failed.)
         if (plat_threads_running() == 0) {
-            if (!fresh_.taken()) take_fresh_values();
+            if (!fresh_.taken()) take_fresh_values();  // could not be kept at the start
             headless_configure(HeadlessConfig{});
             app_reset_all_run_state();
             for (const std::string& variable : fresh_.not_fresh())
@@ -189,7 +194,7 @@ public:
     }
 
 private:
-    // Before anything of the suite's runs: the values are a fresh process's.
+    // Before anything of the tests runs: the values are a fresh process's.
     void take_fresh_values() {
         std::string error;
         fresh_.take(error);
