@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/arc_loader.h"
@@ -79,23 +80,12 @@ struct LoadedScript {
     u8* code;
 };
 
-// Why a record cannot be resumed: a field out of range, or the script it
-// resumes in giving nothing (a save made with other content names a script this one lacks).
-struct Refusal {
-    const char* field = nullptr;  // the field out of range
-    bool script_gone = false;     // else: the script below gives nothing
-    u16 script_no = 0;
-    ArcLoadFailure failure = ArcLoadFailure::none;
-
-    bool refused() const { return field != nullptr || script_gone; }
-};
-
-Refusal field_refusal(const char* field) { return {field, false, 0, ArcLoadFailure::none}; }
-Refusal script_refusal(const LoadedScript& script) { return {nullptr, true, script.number, script.failure}; }
-
-std::string refusal_words(const Refusal& refusal) {
-    if (!refusal.script_gone) return std::string(refusal.field) + " out of range";
-    return "script " + std::to_string(refusal.script_no) + " " + arc_load_failure_words(refusal.failure);
+// Why a record cannot be resumed, in the words of the line that refuses it
+// (empty when it can be): a field out of range, or the script it resumes in
+// giving nothing (a save made with other content names a script this one lacks).
+std::string out_of_range(const char* field) { return std::string(field) + " out of range"; }
+std::string script_gives_nothing(const LoadedScript& script) {
+    return "script " + std::to_string(script.number) + " " + arc_load_failure_words(script.failure);
 }
 
 // A script and the starts of its units as the interpreter reads it.
@@ -132,7 +122,7 @@ struct WalkedScript {
 // Every entry below call_depth as a return will take it: its script loads and
 // its position is one that a call in that script leaves behind. Each script
 // is read once for all its entries.
-Refusal call_stack_failure(const GameState& s) {
+std::string call_stack_failure(const GameState& s) {
     for (int i = 0; i < s.call_depth; ++i) {
         const u16 script_no = s.call_script[i];
         bool checked = false;
@@ -141,11 +131,11 @@ Refusal call_stack_failure(const GameState& s) {
         const WalkedScript script(script_no);
         // An entry is only as sound as the record's call depth says: a script
         // that gives nothing here is a call stack out of range, not a lack of the content.
-        if (!script.loaded()) return field_refusal("call stack");
+        if (!script.loaded()) return out_of_range("call stack");
         const std::vector<u32> points = script.return_points();
         for (int j = i; j < s.call_depth; ++j)
             if (s.call_script[j] == script_no && !std::binary_search(points.begin(), points.end(), s.call_pc[j]))
-                return field_refusal("call stack");
+                return out_of_range("call stack");
     }
     return {};
 }
@@ -153,14 +143,14 @@ Refusal call_stack_failure(const GameState& s) {
 // The places a load goes on from in the script it resumes in: the resume
 // point must be the start of a unit, every choice target of the list one the
 // pick can jump to, and a choice command resumed at must have choices to offer.
-Refusal resume_script_failure(const GameState& s) {
+std::string resume_script_failure(const GameState& s) {
     const WalkedScript script(s.script_no);
-    if (!script.loaded()) return script_refusal(script.script);
-    if (!script.resumable_at(s.restore_pc)) return field_refusal("script position");
+    if (!script.loaded()) return script_gives_nothing(script.script);
+    if (!script.resumable_at(s.restore_pc)) return out_of_range("script position");
     for (int i = 0; i < s.choice_count; ++i)
-        if (!script.resumable_at(s.choice_target[i])) return field_refusal("script position");
+        if (!script.resumable_at(s.choice_target[i])) return out_of_range("script position");
     if (s.choice_count == 0 && is_command(script.script.code, s.restore_pc, kOpcodeChoice))
-        return field_refusal("choice count");
+        return out_of_range("choice count");
     return {};
 }
 
@@ -178,10 +168,10 @@ const char* first_field_failure(const GameState& s) {
     return nullptr;
 }
 
-Refusal first_failure(const GameState& s) {
-    if (const char* field = first_field_failure(s)) return field_refusal(field);
-    const Refusal resume = resume_script_failure(s);
-    if (resume.refused()) return resume;
+std::string first_failure(const GameState& s) {
+    if (const char* field = first_field_failure(s)) return out_of_range(field);
+    std::string resume = resume_script_failure(s);
+    if (!resume.empty()) return resume;
     return call_stack_failure(s);
 }
 
@@ -193,7 +183,8 @@ bool vm_game_state_loadable(const GameState& record, std::string* why) {
     GameState resumed;
     std::memcpy(&resumed, &record, sizeof resumed);
     vm_fs_resume_state(resumed);
-    const Refusal failed = first_failure(resumed);
-    if (why != nullptr) *why = failed.refused() ? refusal_words(failed) : std::string();
-    return !failed.refused();
+    std::string failed = first_failure(resumed);
+    const bool loadable = failed.empty();
+    if (why != nullptr) *why = std::move(failed);
+    return loadable;
 }
