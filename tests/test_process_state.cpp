@@ -123,6 +123,16 @@ TEST(ProcessState, TheFreshValuesNameEachVariableThatHoldsOtherBytes) {
     EXPECT_TRUE(fresh.not_fresh().empty()) << lines(fresh.not_fresh());
 }
 
+// This test program run again on the named tests alone, disabled ones
+// included, in their order and once, whatever the run that started it asked.
+ProcessResult run_this_program_on(const std::string& tests) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return run_process("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u GTEST_SHUFFLE -u GTEST_REPEAT " +
+                           shell_quote(self) + " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_repeat=1 "
+                           "--gtest_filter=" + tests,
+                       true);
+}
+
 // Run only as the child of the test below, before its second test: it leaves
 // the screens', the input's and the sound's state as a run would.
 TEST(DISABLED_ListenerChild, LeavesTheMenuTheWheelAndAFadeSet) {
@@ -136,13 +146,8 @@ TEST(DISABLED_ListenerChild, StartsAfterIt) {}
 // The listener compares after its resets: a test that follows one that set
 // the variables starts from a fresh process's values, or fails naming them.
 TEST(ProcessState, ATestAfterOneThatSetTheStateStartsFromFreshValues) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const ProcessResult run = run_process(
-        "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u GTEST_SHUFFLE -u GTEST_REPEAT " +
-            shell_quote(self) +
-            " --gtest_also_run_disabled_tests --gtest_shuffle=0 --gtest_repeat=1 "
-            "--gtest_filter=DISABLED_ListenerChild.LeavesTheMenuTheWheelAndAFadeSet:DISABLED_ListenerChild.StartsAfterIt",
-        true);
+    const ProcessResult run = run_this_program_on(
+        "DISABLED_ListenerChild.LeavesTheMenuTheWheelAndAFadeSet:DISABLED_ListenerChild.StartsAfterIt");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("[       OK ] DISABLED_ListenerChild.StartsAfterIt"), std::string::npos) << run.output;
 }
@@ -159,12 +164,7 @@ TEST_F(DISABLED_SuiteSetUpChild, IsTheFirstTestRun) {}
 // The fresh values are a fresh process's also when the first test run belongs
 // to a suite with a set-up of its own (as one test run alone by ctest does).
 TEST(ProcessState, TheFreshValuesAreTakenBeforeTheFirstSuitesSetUp) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const ProcessResult run = run_process(
-        "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u GTEST_SHUFFLE -u GTEST_REPEAT " +
-            shell_quote(self) +
-            " --gtest_also_run_disabled_tests --gtest_filter=DISABLED_SuiteSetUpChild.IsTheFirstTestRun",
-        true);
+    const ProcessResult run = run_this_program_on("DISABLED_SuiteSetUpChild.IsTheFirstTestRun");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("[       OK ] DISABLED_SuiteSetUpChild.IsTheFirstTestRun"), std::string::npos)
         << run.output;
@@ -174,11 +174,7 @@ TEST(ProcessState, TheFreshValuesAreTakenBeforeTheFirstSuitesSetUp) {
 TEST(DISABLED_ListenerChild, LeavesCloseGreyed) { plat_window_enable_close(false); }
 
 TEST(ProcessState, TheListenerFailsATestThatLeavesCloseGreyed) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const ProcessResult run = run_process(
-        "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER " + shell_quote(self) +
-            " --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ListenerChild.LeavesCloseGreyed",
-        true);
+    const ProcessResult run = run_this_program_on("DISABLED_ListenerChild.LeavesCloseGreyed");
     EXPECT_NE(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("the test left the window's Close item greyed"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[  FAILED  ] DISABLED_ListenerChild.LeavesCloseGreyed"), std::string::npos)

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 
 #include "app/app_run_state.h"
 #include "testing/plat_process_state.h"
@@ -25,30 +26,28 @@ StateEntry entry_named(const std::string& owner, const std::string& text, StateE
     return entry;
 }
 
-void add_subsystem(const SubsystemState& subsystem, std::vector<StateEntry>& out) {
-    for (const char* name : subsystem.reset_names)
-        out.push_back(entry_named(subsystem.subsystem, name, StateEntry::Kind::reset_bytes));
-    for (const ResetContentsEntry& reset : subsystem.reset_contents) {
-        out.push_back(entry_named(subsystem.subsystem, reset.name, StateEntry::Kind::reset_contents));
+// The game's and the platform's lists have their own records of one shape.
+template <class Contents, class Kept>
+void add_entries(const std::string& owner, std::span<const char* const> reset_names,
+                 std::span<const Contents> reset_contents, std::span<const Kept> process_names,
+                 std::vector<StateEntry>& out) {
+    for (const char* name : reset_names) out.push_back(entry_named(owner, name, StateEntry::Kind::reset_bytes));
+    for (const Contents& reset : reset_contents) {
+        out.push_back(entry_named(owner, reset.name, StateEntry::Kind::reset_contents));
         out.back().is_fresh = reset.is_fresh;
     }
-    for (const ProcessStateEntry& kept : subsystem.process_names) {
-        out.push_back(entry_named(subsystem.subsystem, kept.name, StateEntry::Kind::kept));
+    for (const Kept& kept : process_names) {
+        out.push_back(entry_named(owner, kept.name, StateEntry::Kind::kept));
         out.back().why = kept.why != nullptr ? kept.why : "";
     }
 }
 
+void add_subsystem(const SubsystemState& subsystem, std::vector<StateEntry>& out) {
+    add_entries(subsystem.subsystem, subsystem.reset_names, subsystem.reset_contents, subsystem.process_names, out);
+}
+
 void add_platform(const PlatStateList& list, std::vector<StateEntry>& out) {
-    for (const char* name : list.reset_names)
-        out.push_back(entry_named(list.library, name, StateEntry::Kind::reset_bytes));
-    for (const PlatStateContents& reset : list.reset_contents) {
-        out.push_back(entry_named(list.library, reset.name, StateEntry::Kind::reset_contents));
-        out.back().is_fresh = reset.is_fresh;
-    }
-    for (const PlatStateEntry& kept : list.process_names) {
-        out.push_back(entry_named(list.library, kept.name, StateEntry::Kind::kept));
-        out.back().why = kept.why != nullptr ? kept.why : "";
-    }
+    add_entries(list.library, list.reset_names, list.reset_contents, list.process_names, out);
 }
 
 }  // namespace
